@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts cashbook. The program and its data live in ~/tobira
+# (override with TOBIRA_PREFIX); further arguments go to cashbook.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+prefix="${TOBIRA_PREFIX:-$HOME/tobira}"
+
+bash scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOBIRA_BENCHMARKS=OFF \
+      -DCMAKE_INSTALL_PREFIX="$prefix" > /dev/null
+cmake --build build/release --target cashbook installer shipped_data
+cmake --install build/release > /dev/null
+exec "$prefix/cashbook" "$@"
