@@ -1,0 +1,105 @@
+#include "store/entries.h"
+
+#include "foundation/text.h"
+
+namespace tobira {
+
+std::vector<EntryRecord> entriesOfItem(Connection& db, int from, int to, int itemId,
+                                       int excludedItem) {
+    // Two index range scans joined by UNION ALL; an entry with the item on both sides once.
+    std::string filter = " AND Hizuke>=?2 AND Hizuke<=?3 AND PASSWORDCHK=0";
+    if (excludedItem != 0) filter += " AND karikata<>?4 AND kasikata<>?4";
+    const std::string columns = "SELECT idNo, Hizuke, karikata, kasikata, Kingaku, Tekiyou"
+                                " FROM SiwakeTable WHERE ";
+    Statement rows = db.prepare(columns + "karikata=?1" + filter + " UNION ALL " + columns +
+                                "kasikata=?1 AND karikata<>?1" + filter +
+                                " ORDER BY Hizuke, idNo");
+    rows.bind(1, itemId).bind(2, from).bind(3, to);
+    if (excludedItem != 0) rows.bind(4, excludedItem);
+    std::vector<EntryRecord> entries;
+    while (rows.step()) {
+        EntryRecord entry;
+        entry.id = rows.integer(0);
+        entry.date = static_cast<int>(rows.integer(1));
+        entry.debitItem = static_cast<int>(rows.integer(2));
+        entry.creditItem = static_cast<int>(rows.integer(3));
+        entry.amount = rows.integer(4);
+        entry.description = rows.text(5);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::int64_t balanceBefore(Connection& db, const AccountCache& accounts, int date,
+                           const BalanceQuery& query) {
+    const std::int64_t opening = accounts.openingBalance(query.classNumber, query.itemId);
+    if (query.periodStart >= date) return opening;
+    std::string filter = " AND Hizuke>=?2 AND Hizuke<?3 AND PASSWORDCHK=0";
+    if (query.excludedItem != 0) filter += " AND karikata<>?4 AND kasikata<>?4";
+    Statement sums = db.prepare(
+        "SELECT (SELECT COALESCE(SUM(Kingaku),0) FROM SiwakeTable WHERE karikata=?1" + filter +
+        "), (SELECT COALESCE(SUM(Kingaku),0) FROM SiwakeTable WHERE kasikata=?1" + filter + ")");
+    sums.bind(1, query.itemId).bind(2, query.periodStart).bind(3, date);
+    if (query.excludedItem != 0) sums.bind(4, query.excludedItem);
+    sums.step();
+    const std::int64_t debits = sums.integer(0), credits = sums.integer(1);
+    return query.debitSide ? opening + debits - credits : opening - debits + credits;
+}
+
+namespace {
+
+std::optional<int> edgeDate(Connection& db, int itemId, const char* aggregate, const char* op,
+                            int bound) {
+    const std::string filter = std::string(" AND Hizuke") + op + "?2 AND PASSWORDCHK=0";
+    Statement row = db.prepare(std::string("SELECT ") + aggregate + "(d) FROM (" +
+                               "SELECT " + aggregate + "(Hizuke) AS d FROM SiwakeTable WHERE karikata=?1" +
+                               filter + " UNION ALL SELECT " + aggregate +
+                               "(Hizuke) FROM SiwakeTable WHERE kasikata=?1" + filter + ")");
+    row.bind(1, itemId).bind(2, bound);
+    if (!row.step() || row.isNull(0)) return std::nullopt;
+    return static_cast<int>(row.integer(0));
+}
+
+} // namespace
+
+std::optional<int> previousEntryDate(Connection& db, int itemId, int before) {
+    return edgeDate(db, itemId, "MAX", "<", before);
+}
+
+std::optional<int> nextEntryDate(Connection& db, int itemId, int after) {
+    return edgeDate(db, itemId, "MIN", ">", after);
+}
+
+std::vector<int> itemsInUse(Connection& db) {
+    Statement rows = db.prepare("SELECT karikata FROM SiwakeTable WHERE PASSWORDCHK=0"
+                                " UNION SELECT kasikata FROM SiwakeTable WHERE PASSWORDCHK=0");
+    std::vector<int> ids;
+    while (rows.step())
+        if (!rows.isNull(0)) ids.push_back(static_cast<int>(rows.integer(0)));
+    return ids;
+}
+
+std::int64_t insertEntry(Connection& db, const EntryRecord& entry, int today) {
+    db.run("INSERT INTO SiwakeTable (Tourokubi, Kousinbi, karikata, kasikata, Kingaku, Hizuke,"
+           " PASSWORDCHK, Tekiyou) VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
+           {today, today, entry.debitItem, entry.creditItem, entry.amount, entry.date,
+            cutToBytes(entry.description, kDescriptionBytes)});
+    return db.lastInsertId();
+}
+
+void updateEntry(Connection& db, const EntryRecord& entry, int today) {
+    db.run("UPDATE SiwakeTable SET Kousinbi=?, karikata=?, kasikata=?, Kingaku=?, Hizuke=?,"
+           " Tekiyou=? WHERE idNo=? AND PASSWORDCHK=0",
+           {today, entry.debitItem, entry.creditItem, entry.amount, entry.date,
+            cutToBytes(entry.description, kDescriptionBytes), entry.id});
+}
+
+void deleteEntry(Connection& db, std::int64_t id) {
+    db.run("DELETE FROM SiwakeTable WHERE idNo=? AND PASSWORDCHK=0", {id});
+}
+
+void deleteEntriesWithoutItems(Connection& db) {
+    db.run("DELETE FROM SiwakeTable WHERE (karikata=0 OR kasikata=0) AND PASSWORDCHK=0");
+}
+
+} // namespace tobira
