@@ -2,31 +2,45 @@
 
 #include "foundation/text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tobira {
 
 std::vector<EntryRecord> entriesOfItem(Connection& db, int from, int to, int itemId,
                                        int excludedItem) {
-    // Two index range scans joined by UNION ALL; an entry with the item on both sides once.
-    std::string filter = " AND Hizuke>=?2 AND Hizuke<=?3 AND PASSWORDCHK=0";
+    // Two covering index scans, each already in date and entry-number order, merged here: far
+    // quicker than the engine's sorter on a year of entries.
+    std::string filter = " AND PASSWORDCHK=0 AND Hizuke>=?2 AND Hizuke<=?3";
     if (excludedItem != 0) filter += " AND karikata<>?4 AND kasikata<>?4";
     const std::string columns = "SELECT idNo, Hizuke, karikata, kasikata, Kingaku, Tekiyou"
                                 " FROM SiwakeTable WHERE ";
-    Statement rows = db.prepare(columns + "karikata=?1" + filter + " UNION ALL " + columns +
-                                "kasikata=?1 AND karikata<>?1" + filter +
-                                " ORDER BY Hizuke, idNo");
-    rows.bind(1, itemId).bind(2, from).bind(3, to);
-    if (excludedItem != 0) rows.bind(4, excludedItem);
+    const std::string order = " ORDER BY Hizuke, idNo";
+    auto read = [&](const std::string& side, std::vector<EntryRecord>& out) {
+        Statement rows = db.prepare(columns + side + filter + order);
+        rows.bind(1, itemId).bind(2, from).bind(3, to);
+        if (excludedItem != 0) rows.bind(4, excludedItem);
+        while (rows.step()) {
+            EntryRecord& entry = out.emplace_back();
+            entry.id = rows.integer(0);
+            entry.date = static_cast<int>(rows.integer(1));
+            entry.debitItem = static_cast<int>(rows.integer(2));
+            entry.creditItem = static_cast<int>(rows.integer(3));
+            entry.amount = rows.integer(4);
+            entry.description = rows.text(5);
+        }
+    };
+    std::vector<EntryRecord> debits, credits;
+    read("karikata=?1", debits);
+    // An entry with the item on both sides is listed once.
+    read("kasikata=?1 AND karikata<>?1", credits);
     std::vector<EntryRecord> entries;
-    while (rows.step()) {
-        EntryRecord entry;
-        entry.id = rows.integer(0);
-        entry.date = static_cast<int>(rows.integer(1));
-        entry.debitItem = static_cast<int>(rows.integer(2));
-        entry.creditItem = static_cast<int>(rows.integer(3));
-        entry.amount = rows.integer(4);
-        entry.description = rows.text(5);
-        entries.push_back(std::move(entry));
-    }
+    entries.reserve(debits.size() + credits.size());
+    std::merge(std::make_move_iterator(debits.begin()), std::make_move_iterator(debits.end()),
+               std::make_move_iterator(credits.begin()), std::make_move_iterator(credits.end()),
+               std::back_inserter(entries), [](const EntryRecord& a, const EntryRecord& b) {
+                   return a.date != b.date ? a.date < b.date : a.id < b.id;
+               });
     return entries;
 }
 
@@ -34,15 +48,28 @@ std::int64_t balanceBefore(Connection& db, const AccountCache& accounts, int dat
                            const BalanceQuery& query) {
     const std::int64_t opening = accounts.openingBalance(query.classNumber, query.itemId);
     if (query.periodStart >= date) return opening;
-    std::string filter = " AND Hizuke>=?2 AND Hizuke<?3 AND PASSWORDCHK=0";
-    if (query.excludedItem != 0) filter += " AND karikata<>?4 AND kasikata<>?4";
+    // Whole months from the monthly totals, the rest of the day's month from the entries.
+    const int monthStart = date / 100 * 100 + 1;
+    const bool useTotals = query.periodStart % 100 == 1 && monthStart > query.periodStart;
+    const int entriesFrom = useTotals ? monthStart : query.periodStart;
+    const std::string exclude =
+        query.excludedItem != 0 ? " AND karikata<>?4 AND kasikata<>?4" : "";
+    const std::string entries = " AND PASSWORDCHK=0 AND Hizuke>=?5 AND Hizuke<?3" + exclude;
+    const std::string totals = " AND Tuki>=?2/100 AND Tuki<?5/100" + exclude;
+    auto sum = [](const std::string& from) { return "(SELECT COALESCE(SUM(Kingaku),0) FROM " + from + ")"; };
     Statement sums = db.prepare(
-        "SELECT (SELECT COALESCE(SUM(Kingaku),0) FROM SiwakeTable WHERE karikata=?1" + filter +
-        "), (SELECT COALESCE(SUM(Kingaku),0) FROM SiwakeTable WHERE kasikata=?1" + filter + ")");
-    sums.bind(1, query.itemId).bind(2, query.periodStart).bind(3, date);
+        "SELECT " + sum("SiwakeTable WHERE karikata=?1" + entries) + ", " +
+        sum("SiwakeTable WHERE kasikata=?1" + entries) + ", " +
+        sum("SiwakeMonthTotal WHERE karikata=?1" + totals) + ", " +
+        sum("SiwakeMonthTotal WHERE kasikata=?1" + totals));
+    sums.bind(1, query.itemId).bind(2, query.periodStart).bind(3, date).bind(5, entriesFrom);
     if (query.excludedItem != 0) sums.bind(4, query.excludedItem);
     sums.step();
-    const std::int64_t debits = sums.integer(0), credits = sums.integer(1);
+    std::int64_t debits = sums.integer(0), credits = sums.integer(1);
+    if (useTotals) {
+        debits += sums.integer(2);
+        credits += sums.integer(3);
+    }
     return query.debitSide ? opening + debits - credits : opening - debits + credits;
 }
 

@@ -126,7 +126,8 @@ std::string Statement::text(int column) const {
 
 Connection::Connection(const std::string& path) {
     const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                       SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = databaseMessage(rc, sqlite3_errmsg(db_));

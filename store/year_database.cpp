@@ -83,13 +83,74 @@ constexpr std::array<TableSpec, 4> kTables{{
 }};
 
 // The entry queries the program makes: by date, and by debit or credit item over a date range.
-// The item indexes carry the other item and the amount, so balances are read from the index.
+// The item indexes cover every column those queries read, so a year of one item is read from
+// the index alone, in the order of date and entry number.
 constexpr const char* kEntryIndexes =
     "CREATE INDEX IF NOT EXISTS siwake.SiwakeHizuke ON SiwakeTable(Hizuke);"
-    "CREATE INDEX IF NOT EXISTS siwake.SiwakeKarikata ON SiwakeTable(karikata, Hizuke, kasikata,"
-    " Kingaku) WHERE PASSWORDCHK=0;"
-    "CREATE INDEX IF NOT EXISTS siwake.SiwakeKasikata ON SiwakeTable(kasikata, Hizuke, karikata,"
-    " Kingaku) WHERE PASSWORDCHK=0;";
+    "CREATE INDEX IF NOT EXISTS siwake.SiwakeKarikata ON SiwakeTable(karikata, PASSWORDCHK,"
+    " Hizuke, idNo, kasikata, Kingaku, Tekiyou);"
+    "CREATE INDEX IF NOT EXISTS siwake.SiwakeKasikata ON SiwakeTable(kasikata, PASSWORDCHK,"
+    " Hizuke, idNo, karikata, Kingaku, Tekiyou);";
+
+// Monthly totals per pair of debit and credit item, kept by the engine itself on every write
+// of an entry (any program's), so a balance reads a dozen totals instead of a year of entries.
+// The control row never counts.
+constexpr const char* kMonthTotals =
+    "CREATE TABLE IF NOT EXISTS siwake.SiwakeMonthTotal ("
+    " karikata INTEGER NOT NULL, kasikata INTEGER NOT NULL, Tuki INTEGER NOT NULL,"
+    " Kingaku LARGEINT NOT NULL, Kensu INTEGER NOT NULL,"
+    " PRIMARY KEY (karikata, kasikata, Tuki)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS siwake.SiwakeMonthTotalKasikata ON SiwakeMonthTotal(kasikata, Tuki);"
+    "CREATE TRIGGER IF NOT EXISTS siwake.SiwakeMonthTotalInsert AFTER INSERT ON SiwakeTable"
+    " WHEN NEW.PASSWORDCHK=0 BEGIN"
+    "  INSERT OR IGNORE INTO SiwakeMonthTotal VALUES (IFNULL(NEW.karikata,0),"
+    "   IFNULL(NEW.kasikata,0), IFNULL(NEW.Hizuke,0)/100, 0, 0);"
+    "  UPDATE SiwakeMonthTotal SET Kingaku=Kingaku+IFNULL(NEW.Kingaku,0), Kensu=Kensu+1"
+    "   WHERE karikata=IFNULL(NEW.karikata,0) AND kasikata=IFNULL(NEW.kasikata,0)"
+    "   AND Tuki=IFNULL(NEW.Hizuke,0)/100;"
+    " END;"
+    "CREATE TRIGGER IF NOT EXISTS siwake.SiwakeMonthTotalDelete AFTER DELETE ON SiwakeTable"
+    " WHEN OLD.PASSWORDCHK=0 BEGIN"
+    "  UPDATE SiwakeMonthTotal SET Kingaku=Kingaku-IFNULL(OLD.Kingaku,0), Kensu=Kensu-1"
+    "   WHERE karikata=IFNULL(OLD.karikata,0) AND kasikata=IFNULL(OLD.kasikata,0)"
+    "   AND Tuki=IFNULL(OLD.Hizuke,0)/100;"
+    "  DELETE FROM SiwakeMonthTotal WHERE Kensu=0 AND karikata=IFNULL(OLD.karikata,0)"
+    "   AND kasikata=IFNULL(OLD.kasikata,0) AND Tuki=IFNULL(OLD.Hizuke,0)/100;"
+    " END;"
+    "CREATE TRIGGER IF NOT EXISTS siwake.SiwakeMonthTotalUpdateOld AFTER UPDATE ON SiwakeTable"
+    " WHEN OLD.PASSWORDCHK=0 BEGIN"
+    "  UPDATE SiwakeMonthTotal SET Kingaku=Kingaku-IFNULL(OLD.Kingaku,0), Kensu=Kensu-1"
+    "   WHERE karikata=IFNULL(OLD.karikata,0) AND kasikata=IFNULL(OLD.kasikata,0)"
+    "   AND Tuki=IFNULL(OLD.Hizuke,0)/100;"
+    "  DELETE FROM SiwakeMonthTotal WHERE Kensu=0 AND karikata=IFNULL(OLD.karikata,0)"
+    "   AND kasikata=IFNULL(OLD.kasikata,0) AND Tuki=IFNULL(OLD.Hizuke,0)/100;"
+    " END;"
+    "CREATE TRIGGER IF NOT EXISTS siwake.SiwakeMonthTotalUpdateNew AFTER UPDATE ON SiwakeTable"
+    " WHEN NEW.PASSWORDCHK=0 BEGIN"
+    "  INSERT OR IGNORE INTO SiwakeMonthTotal VALUES (IFNULL(NEW.karikata,0),"
+    "   IFNULL(NEW.kasikata,0), IFNULL(NEW.Hizuke,0)/100, 0, 0);"
+    "  UPDATE SiwakeMonthTotal SET Kingaku=Kingaku+IFNULL(NEW.Kingaku,0), Kensu=Kensu+1"
+    "   WHERE karikata=IFNULL(NEW.karikata,0) AND kasikata=IFNULL(NEW.kasikata,0)"
+    "   AND Tuki=IFNULL(NEW.Hizuke,0)/100;"
+    " END;";
+
+// Fills the totals from the entries; for a year folder written before they existed.
+constexpr const char* kFillMonthTotals =
+    "INSERT INTO siwake.SiwakeMonthTotal SELECT IFNULL(karikata,0), IFNULL(kasikata,0),"
+    " IFNULL(Hizuke,0)/100, SUM(IFNULL(Kingaku,0)), COUNT(*) FROM SiwakeTable"
+    " WHERE PASSWORDCHK=0 GROUP BY 1, 2, 3";
+
+void ensureEntryHelpers(Connection& db) {
+    Statement probe = db.prepare(
+        "SELECT count(*) FROM siwake.sqlite_master WHERE name='SiwakeMonthTotal'");
+    probe.step();
+    const bool hadTotals = probe.integer(0) == 1;
+    Transaction transaction(db);
+    db.exec(kEntryIndexes);
+    db.exec(kMonthTotals);
+    if (!hadTotals) db.exec(kFillMonthTotals);
+    transaction.commit();
+}
 
 std::string withSchema(const char* text, const char* schema) {
     std::string sql(text);
@@ -117,6 +178,7 @@ void fillNewTable(Connection& db, const TableSpec& spec, int fiscalYear, const f
         importChartItems(db, chartFile);
     } else if (schema == "siwake") {
         db.exec(kEntryIndexes);
+        db.exec(kMonthTotals);
         db.run("INSERT INTO SiwakeTable (Hizuke, PASSWORDCHK) VALUES (?, 1)", {fiscalYear});
     }
 }
@@ -169,7 +231,7 @@ YearDatabase::YearDatabase(fs::path dataFolder, const std::string& password, int
                 folder_, spec.file, "テーブルパスワードが違うか、ファイルが壊れています。"));
         }
     }
-    if (!missing[2]) db.exec(kEntryIndexes);
+    if (!missing[2]) ensureEntryHelpers(db);
 
     // Then each missing table by itself, all or nothing.
     for (size_t i = 0; i < kTables.size(); ++i) {
@@ -194,7 +256,9 @@ void YearDatabase::attach(const std::string& schema, const fs::path& file,
                           const std::string& key) {
     // Always with an explicit KEY: without one a new file would be written unencrypted.
     connection_->run("ATTACH DATABASE ? AS " + schema + " KEY ?", {file.string(), key});
-    connection_->exec("PRAGMA " + schema + ".cache_size = -16384");
+    // A year of entries and its indexes fit in memory, so views never wait on decryption twice.
+    connection_->exec("PRAGMA " + schema + ".cache_size = " +
+                      (schema == "siwake" ? "-65536" : "-4096"));
 }
 
 void YearDatabase::detach(const std::string& schema) {

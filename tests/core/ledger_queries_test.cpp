@@ -1,9 +1,11 @@
+#include "foundation/dates.h"
 #include "store/account_cache.h"
 #include "store/control_row.h"
 #include "store/entries.h"
 #include "support/year_fixture.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace tobira {
 namespace {
@@ -152,6 +154,89 @@ TEST(Entries, EntriesWithoutItemsAreDeletedAndTheControlRowStays) {
     EXPECT_EQ(year.store.control().dataYear, 2008);
     const auto used = itemsInUse(year.db());
     EXPECT_EQ(used.size(), 2u);
+}
+
+} // namespace
+} // namespace tobira
+
+namespace tobira {
+namespace {
+
+// The naive balance: opening plus every movement before the day, straight from the entries.
+std::int64_t naiveBalance(Connection& db, std::int64_t opening, int item, bool debitSide,
+                          int start, int date, int excluded) {
+    std::int64_t balance = opening;
+    Statement rows = db.prepare(
+        "SELECT karikata, kasikata, Kingaku FROM SiwakeTable WHERE PASSWORDCHK=0 AND Hizuke>=? AND"
+        " Hizuke<?");
+    rows.bind(1, start).bind(2, date);
+    while (rows.step()) {
+        const int debit = static_cast<int>(rows.integer(0)), credit = static_cast<int>(rows.integer(1));
+        if (excluded != 0 && (debit == excluded || credit == excluded)) continue;
+        const std::int64_t amount = rows.integer(2);
+        if (debit == item) balance += debitSide ? amount : -amount;
+        if (credit == item) balance += debitSide ? -amount : amount;
+    }
+    return balance;
+}
+
+TEST(BalanceBefore, MonthlyTotalsFollowEveryWrite) {
+    testing::YearFixture year;
+    const int cash = year.item("現金"), sales = year.item("売上"), rent = year.item("地代家賃");
+    const int chartSales = year.store.accounts().chartSalesItemId();
+    const int items[] = {cash, sales, rent, chartSales, year.item("普通預金")};
+    year.setOpeningBalance(cash, 5000);
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 400; ++i) {
+        const int date = addDays(20080101, pick(425));
+        ids.push_back(year.addEntry(date, items[pick(5)], items[pick(5)], 1 + pick(10000)));
+    }
+    // Corrections that move entries across months and items, and deletions.
+    for (int i = 0; i < 120; ++i) {
+        const std::int64_t id = ids[static_cast<size_t>(pick(static_cast<int>(ids.size())))];
+        if (i % 3 == 0) {
+            deleteEntry(year.db(), id);
+        } else {
+            updateEntry(year.db(),
+                        {id, addDays(20080101, pick(425)), items[pick(5)], items[pick(5)], pick(9000), ""},
+                        20080601);
+        }
+    }
+    // Re-deleting an already deleted entry changes nothing.
+    deleteEntry(year.db(), ids.front());
+    for (int excluded : {0, chartSales}) {
+        for (int item : {cash, sales}) {
+            const bool debitSide = item == cash;
+            const int cls = item == cash ? 1 : 9;
+            for (int date : {20080101, 20080102, 20080201, 20080315, 20080701, 20081231, 20090101,
+                             20090215, 20090301}) {
+                const BalanceQuery query{cls, item, debitSide, 20080101, excluded};
+                EXPECT_EQ(balanceBefore(year.db(), year.store.accounts(), date, query),
+                          naiveBalance(year.db(), item == cash ? 5000 : 0, item, debitSide,
+                                       20080101, date, excluded))
+                    << "item " << item << " date " << date << " excluded " << excluded;
+            }
+        }
+    }
+}
+
+TEST(BalanceBefore, YearFolderWithoutMonthlyTotalsGetsThemFilled) {
+    testing::YearFixture year;
+    const int cash = year.item("現金"), sales = year.item("売上");
+    year.addEntry(20080105, cash, sales, 100);
+    year.addEntry(20080310, cash, sales, 20);
+    // As written before the totals existed.
+    year.db().exec("DROP TRIGGER siwake.SiwakeMonthTotalInsert; DROP TRIGGER siwake.SiwakeMonthTotalDelete;"
+                   "DROP TRIGGER siwake.SiwakeMonthTotalUpdateOld; DROP TRIGGER siwake.SiwakeMonthTotalUpdateNew;"
+                   "DROP TABLE siwake.SiwakeMonthTotal");
+    year.store.selectPeriod(1);
+    year.store.openSelectedYear();
+    const BalanceQuery query{1, cash, true, 20080101, 0};
+    EXPECT_EQ(balanceBefore(year.db(), year.store.accounts(), 20081231, query), 120);
+    year.addEntry(20080601, sales, cash, 50);
+    EXPECT_EQ(balanceBefore(year.db(), year.store.accounts(), 20081231, query), 70);
 }
 
 } // namespace
