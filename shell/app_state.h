@@ -1,0 +1,57 @@
+// The application state every window shares, and the values modal windows hand to and from
+// their opener.
+#pragma once
+
+#include "cashbook/display_settings.h"
+
+#include <string>
+
+namespace tobira {
+
+inline constexpr std::string_view kProductTitle = "とびらの白色申告";
+inline constexpr int kVersion = 1036;
+inline constexpr std::string_view kVersionDate = "2008年8月21日";
+
+struct Seti_r {
+    int version = kVersion;
+    std::string productTitle{kProductTitle};
+    std::string productCode = "Tobirano_vediradi_w";
+    std::string updateArchiveName = "sinkoku_w_arc.cab";
+    std::string helpBaseName = "sinkokuhelp_w";
+    std::string contactAddress;
+    std::string updateBaseAddress;
+
+    // The start-up password's stored form; empty when none is set.
+    std::string startupPassword;
+    std::string userName;
+    std::string tradeName;
+    bool automaticBackup = true;
+
+    int colourScheme = 2;
+    Rgb fontColour{255, 255, 255};
+    Rgb backgroundColour{0, 0, 0};
+    int zoomStep = 1;
+    int fontSize = 10;
+    int rowHeight = 35;
+
+    std::string tablePassword;
+
+    // Hand-over values between a window and its opener.
+    int selectionNumber = 0;   // tag of the button or entry that opened a window
+    int ledgerClass = 0;       // class number the cash book shows
+    std::string transferText;  // text into a modal window and back out
+    std::string modeText;      // the purpose of a general-purpose window
+    bool dialogResult = false; // set by a modal window when the user confirmed
+    bool yearListChanged = false;
+
+    // " - " + product title: the end of most window captions.
+    std::string captionSuffix() const { return " - " + productTitle; }
+    // The version as shown: 1036 → "1.036".
+    std::string versionText() const;
+    // Applies a zoom step: font size and row height.
+    void setZoomStep(int step);
+    // Applies a colour scheme; a number outside 1–8 keeps the colours.
+    void setColourScheme(int scheme);
+};
+
+} // namespace tobira

@@ -1,0 +1,395 @@
+#include "shell/main_menu_window.h"
+
+#include "accounts/initial_settings_window.h"
+#include "foundation/desktop.h"
+#include "foundation/files.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
+#include "shell/password_window.h"
+#include "shell/sub_menu_window.h"
+#include "store/control_row.h"
+#include "store/entries.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace tobira {
+
+namespace {
+
+constexpr int kCommandTags[] = {11, 12, 13, 100};
+constexpr const char* kCommandCaptions = "各種設定,集計,決算,終了";
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+} // namespace
+
+TButtonlItem::TButtonlItem(const QString& caption, int tag, int classNumber, QWidget* parent)
+    : QPushButton(caption, parent), tag_(tag), classNumber_(classNumber) {
+    setAccessibleName(caption);
+}
+
+void TButtonList::clear() {
+    for (TButtonlItem* button : buttons_) button->deleteLater();
+    buttons_.clear();
+}
+
+TMainMenuF::TMainMenuF(Program& program)
+    : program_(program), conventions_(this, program) {
+    setWindowTitle(q(program_.state.productTitle) + QStringLiteral(" - メイン画面"));
+    // Closing the main menu ends the program, so Esc must not do it by accident.
+    conventions_.setEscapeCloses(false);
+    board_ = new QWidget(this);
+    setCentralWidget(board_);
+    buildMenus();
+    resize(400, 420);
+}
+
+void TMainMenuF::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    yearMenu_ = file->addMenu(QStringLiteral("データ変更"));
+    yearMenu_->menuAction()->setVisible(false);
+    yearGroup_ = new QActionGroup(this);
+    exitAction_ = file->addAction(QStringLiteral("終了(&X)"));
+    connect(exitAction_, &QAction::triggered, this, [this] { close(); });
+
+    QMenu* environment = bar->addMenu(QStringLiteral("環境設定(&M)"));
+    QMenu* backup = environment->addMenu(QStringLiteral("バックアップ･復元(&B)"));
+    const std::pair<const char*, WindowId> backupEntries[] = {
+        {"バックアップ", WindowId::Backup},
+        {"自動バックアップから復元 (&A)", WindowId::Restore},
+        {"手動バックアップから復元 (&M)", WindowId::Restore}};
+    int backupTag = 0;
+    for (const auto& [caption, window] : backupEntries) {
+        QAction* action = backup->addAction(QString::fromUtf8(caption));
+        const int tag = backupTag++;
+        const WindowId id = window;
+        // Present from the start; enabled once the data-safety windows are there.
+        action->setEnabled(program_.windows.count(id) != 0);
+        connect(action, &QAction::triggered, this, [this, tag, id] {
+            program_.state.selectionNumber = tag;
+            program_.state.transferText.clear();
+            program_.windows.at(id)(this);
+            if (program_.state.transferText == "復元") endProgram(false);
+        });
+    }
+    passwordAction_ = environment->addAction(QStringLiteral("起動パスワード設定(&P)"));
+    connect(passwordAction_, &QAction::triggered, this, &TMainMenuF::kidouPasswordClick);
+    chartLinkMenu_ = environment->addMenu(QStringLiteral("カルテ連携"));
+    auto* chartGroup = new QActionGroup(this);
+    chartOn_ = chartLinkMenu_->addAction(QStringLiteral("する"));
+    chartOff_ = chartLinkMenu_->addAction(QStringLiteral("しない"));
+    for (QAction* action : {chartOn_, chartOff_}) {
+        action->setCheckable(true);
+        chartGroup->addAction(action);
+    }
+    connect(chartOn_, &QAction::triggered, this, [this] { karterenkeiClick(1); });
+    connect(chartOff_, &QAction::triggered, this, [this] { karterenkeiClick(2); });
+    chartLinkMenu_->menuAction()->setVisible(false);
+
+    QMenu* information = bar->addMenu(QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"));
+    information->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ ") + q(program_.state.versionText()) + " " +
+                           q(kVersionDate));
+    QMenu* online = information->addMenu(QStringLiteral("オンライン(&O)"));
+    const std::pair<const char*, WindowId> onlineEntries[] = {
+        {"ソフトウェア開発部　ホームページを開く(&W)", WindowId::Online},
+        {"バージョンアップ(&V)", WindowId::Online},
+        {"ヘルプ更新(&H)", WindowId::Online},
+        {"開発元に問い合わせ", WindowId::ContactMail}};
+    int onlineTag = 1;
+    for (const auto& [caption, window] : onlineEntries) {
+        QAction* action = online->addAction(QString::fromUtf8(caption));
+        const int tag = onlineTag++;
+        const WindowId id = window;
+        action->setEnabled(program_.windows.count(id) != 0);
+        connect(action, &QAction::triggered, this, [this, tag, id] {
+            program_.state.selectionNumber = tag;
+            program_.windows.at(id)(this);
+        });
+    }
+    QAction* helpText = information->addAction(QStringLiteral("ヘルプテキストファイルを開く(&M)"));
+    connect(helpText, &QAction::triggered, this, [this] {
+        const auto file = program_.paths.shipped(program_.state.helpBaseName + ".txt");
+        if (!std::filesystem::exists(file)) {
+            conventions_.openHelp(); // says that the file is missing
+            return;
+        }
+        openDocument(QString::fromStdString(file.string()));
+    });
+    QAction* help = information->addAction(QStringLiteral("ヘルプを開く(&H)      F1"));
+    connect(help, &QAction::triggered, this, [this] { conventions_.openHelp(); });
+}
+
+void TMainMenuF::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (startupScheduled_) return;
+    startupScheduled_ = true;
+    // After the window is on screen, as the sequence opens modal windows of its own.
+    QTimer::singleShot(0, this, [this] {
+        const bool ok = runStartup();
+        started_ = ok;
+        emit startupFinished(ok);
+    });
+}
+
+bool TMainMenuF::runStartup() {
+    Seti_r& state = program_.state;
+    const auto zuzad = program_.zuzadIni();
+    try {
+        state.automaticBackup = readSetting(zuzad, zuzad::AutoBackup) == "する";
+        state.setColourScheme(numberFromText(readSetting(zuzad, zuzad::ColourScheme)));
+        state.setZoomStep(numberFromText(readSetting(zuzad, zuzad::ZoomStep)));
+    } catch (const ConversionError&) {
+        // A hand-edited setting that is no number keeps the defaults.
+    }
+    applySchemeColours(board_, state);
+
+    if (folderEntries(program_.paths.dataRoot()).empty()) {
+        state.dialogResult = false;
+        TsyokiSetF initial(program_, this);
+        initial.exec();
+        if (!state.dialogResult) {
+            endProgram(true);
+            return false;
+        }
+    }
+    try {
+        program_.store.selectPeriod(startPeriodNumber(program_.paths.dataRoot()));
+        dataLinstMenuAdd();
+        program_.store.openSelectedYear();
+        program_.store.readControlRow();
+        state.startupPassword = program_.store.control().storedPassword;
+        const int dataYear = program_.store.control().dataYear;
+        if (dataYear != program_.store.period().year()) {
+            conventions_.message(QStringLiteral("データの年度(%1年度)と\r\n設定の年度(%2年度)が違います。")
+                                     .arg(dataYear)
+                                     .arg(q(program_.store.period().yearName)));
+            endProgram(false);
+            return false;
+        }
+        if (!askPassword()) {
+            endProgram(false);
+            return false;
+        }
+        program_.store.loadCaches();
+        chartLinkAtStart();
+        buttonAdd();
+        deleteEntriesWithoutItems(program_.store.db());
+    } catch (const std::exception& error) {
+        showError(error);
+        // The books could not be opened: nothing to back up.
+        endProgram(true);
+        return false;
+    }
+    focusFirstButton();
+    return true;
+}
+
+bool TMainMenuF::askPassword() {
+    if (program_.state.startupPassword.empty()) return true;
+    program_.state.transferText = std::string(kPasswordCheckMode);
+    TPasswordF password(program_, this);
+    password.exec();
+    return !program_.state.transferText.empty();
+}
+
+void TMainMenuF::chartLinkAtStart() {
+    const std::filesystem::path folder =
+        readSetting(program_.zuzadIni(), zuzad::ChartFolder).empty()
+            ? program_.paths.home / "kartedat"
+            : std::filesystem::path(readSetting(program_.zuzadIni(), zuzad::ChartFolder));
+    const bool exists = ChartDatabase(folder, program_.state.tablePassword).exists();
+    chartLinkMenu_->menuAction()->setVisible(exists);
+    ControlValues& control = program_.store.control();
+    if (exists) {
+        (control.chartLink ? chartOn_ : chartOff_)->setChecked(true);
+        return;
+    }
+    if (control.chartLink) {
+        conventions_.message(QStringLiteral("連携先のとびらのカルテが見つからないので連携を解除します"));
+        control.chartLink = false;
+        writeChartLink(program_.store.db(), false);
+    }
+}
+
+void TMainMenuF::karterenkeiClick(int tag) {
+    conventions_.message(tag == 1 ? QStringLiteral("カルテ連携機能を開始します。\r\n取り込み機能が有効になり\r\n"
+                                                   "次回起動時に治療費売上が転記されます")
+                                  : QStringLiteral("カルテ連携機能を停止します。\r\n売上に反映しなくなります"));
+    const bool on = tag == 1;
+    (on ? chartOn_ : chartOff_)->setChecked(true);
+    try {
+        writeChartLink(program_.store.db(), on);
+        program_.store.control().chartLink = on;
+        program_.store.loadCaches();
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
+
+void TMainMenuF::buttonAdd() {
+    buttonList_.clear();
+    ledgerClasses_.clear();
+    const AccountCache& accounts = program_.store.accounts();
+    depositItemCount_ = static_cast<int>(accounts.classOf(2).items.size());
+    const Seti_r& state = program_.state;
+    int tag = 1, top = 20;
+    for (int number = 1; number <= kClassCount; ++number) {
+        const KamokubunType& cls = accounts.classOf(number);
+        if (!cls.shown) continue;
+        const QString caption = number == 1 ? QStringLiteral("現金出納帳") : q(cls.name);
+        auto* button = new TButtonlItem(caption, tag++, number, board_);
+        button->setGeometry(20, top, 160, 60);
+        button->setFlat(true);
+        button->setAutoFillBackground(true);
+        applySchemeColours(button, state);
+        buttonList_.add(button);
+        ledgerClasses_.push_back(number);
+        top += 80;
+    }
+    const std::vector<std::string> captions = splitItems(kCommandCaptions);
+    for (size_t i = 0; i < captions.size(); ++i) {
+        auto* button = new TButtonlItem(q(captions[i]), kCommandTags[i], 0, board_);
+        button->setObjectName(QStringLiteral("B%1").arg(i + 1));
+        button->setGeometry(200, 20 + static_cast<int>(i) * 80, 160, 60);
+        button->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
+        buttonList_.add(button);
+    }
+    for (TButtonlItem* button : buttonList_.buttons()) {
+        button->setFont(programFont(12));
+        button->show();
+        connect(button, &QPushButton::clicked, this, [this, button] { buttonClick(button->tag()); });
+    }
+    for (size_t i = 1; i < buttons().size(); ++i) setTabOrder(buttons()[i - 1], buttons()[i]);
+    const int height = std::max(top, 20 + 4 * 80) + menuBar()->sizeHint().height() + 20;
+    resize(std::max(width(), 400), std::max(this->height(), height));
+}
+
+void TMainMenuF::focusFirstButton() {
+    if (buttons().empty()) return;
+    buttons().front()->setFocus();
+    // Said whether or not the window has the keyboard yet: the user must hear where they are.
+    conventions_.announce(buttons().front()->text() + kConfirmWordNarrow);
+}
+
+void TMainMenuF::announceFocusedButton() {
+    for (TButtonlItem* button : buttons())
+        if (button->hasFocus()) conventions_.announce(button->text() + kConfirmWordNarrow);
+}
+
+void TMainMenuF::buttonClick(int tag) {
+    Seti_r& state = program_.state;
+    const auto found = std::find_if(buttons().begin(), buttons().end(),
+                                    [tag](TButtonlItem* b) { return b->tag() == tag; });
+    if (found == buttons().end()) return;
+    TButtonlItem* button = *found;
+    state.selectionNumber = tag;
+    state.transferText = button->text().toStdString();
+    if (tag == 100) {
+        close();
+        return;
+    }
+    if (tag >= 1 && tag <= 10 && button->classNumber() != 0) {
+        // The deposit ledger needs at least one deposit item.
+        if (button->classNumber() == 2 && depositItemCount_ == 0) {
+            conventions_.message(QStringLiteral("預金の設定がありません"));
+            return;
+        }
+        state.ledgerClass = button->classNumber();
+        if (const auto window = program_.windows.find(WindowId::CashBook); window != program_.windows.end())
+            window->second(this);
+    } else if (tag >= 11 && tag <= 13) {
+        state.dialogResult = false;
+        state.yearListChanged = false;
+        {
+            TSubMenuF subMenu(program_, this);
+            subMenu.exec();
+        }
+        if (state.dialogResult && tag == 11)
+            depositItemCount_ = static_cast<int>(program_.store.accounts().classOf(2).items.size());
+        if (state.yearListChanged) dataLinstMenuAdd();
+    }
+    if (closing_) return;
+    button->setFocus();
+    announceFocusedButton();
+}
+
+void TMainMenuF::dataLinstMenuAdd() {
+    yearMenu_->clear();
+    for (QAction* action : yearGroup_->actions()) yearGroup_->removeAction(action);
+    const auto years = listYears(program_.paths.dataRoot(), program_.store.period());
+    for (const YearListEntry& entry : years) {
+        QAction* action = yearMenu_->addAction(q(entry.caption));
+        action->setObjectName(QStringLiteral("data%1").arg(entry.period));
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+        action->setData(entry.period);
+        yearGroup_->addAction(action);
+        const int period = entry.period;
+        connect(action, &QAction::triggered, this, [this, period] { dataHenClick(period); });
+    }
+    yearMenu_->menuAction()->setVisible(years.size() > 1);
+}
+
+void TMainMenuF::menuCheckCon() {
+    for (QAction* action : yearMenu_->actions())
+        action->setChecked(action->data().toInt() == program_.store.period().selected);
+}
+
+void TMainMenuF::dataHenClick(int period) {
+    const auto years = listYears(program_.paths.dataRoot(), program_.store.period());
+    const auto entry = std::find_if(years.begin(), years.end(),
+                                    [period](const YearListEntry& e) { return e.period == period; });
+    if (entry == years.end()) return;
+    conventions_.message(q(switchYearMessage(program_.paths.dataRoot(), *entry)));
+    try {
+        program_.store.switchToYear(period);
+        menuCheckCon();
+        program_.state.startupPassword = program_.store.control().storedPassword;
+        if (!askPassword()) {
+            endProgram(false);
+            return;
+        }
+        program_.store.loadCaches();
+        buttonAdd();
+    } catch (const std::exception& error) {
+        showError(error);
+        menuCheckCon();
+        return;
+    }
+    focusFirstButton();
+}
+
+void TMainMenuF::kidouPasswordClick() {
+    program_.state.transferText.clear();
+    TPasswordF password(program_, this);
+    password.exec();
+    announceFocusedButton();
+}
+
+void TMainMenuF::showError(const std::exception& error) {
+    program_.prompter.ask(this, QStringLiteral("エラー"), QString::fromStdString(error.what()),
+                          Buttons::Ok, BoxIcon::Error);
+}
+
+void TMainMenuF::endProgram(bool skipBackup) {
+    skipBackup_ = skipBackup;
+    closing_ = true;
+    // Closed from the event loop: a modal window may still be on its way out.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TMainMenuF::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    if (!skipBackup_ && program_.state.automaticBackup && program_.automaticBackup)
+        program_.automaticBackup(this);
+    event->accept();
+}
+
+} // namespace tobira

@@ -1,0 +1,104 @@
+// The main menu: runs the start-up sequence, offers one ledger button per shown account class
+// and the command buttons, carries the menu bar, and ends the program when it closes.
+#pragma once
+
+#include "speech/window_conventions.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+
+namespace tobira {
+
+// A ledger or command button of the main menu.
+class TButtonlItem : public QPushButton {
+    Q_OBJECT
+public:
+    TButtonlItem(const QString& caption, int tag, int classNumber, QWidget* parent);
+    int tag() const { return tag_; }
+    int classNumber() const { return classNumber_; }
+
+private:
+    int tag_;
+    int classNumber_;
+};
+
+// Owns the buttons of one build; emptied and refilled whenever the buttons are rebuilt.
+class TButtonList {
+public:
+    void add(TButtonlItem* button) { buttons_.push_back(button); }
+    void clear();
+    const std::vector<TButtonlItem*>& buttons() const { return buttons_; }
+
+private:
+    std::vector<TButtonlItem*> buttons_;
+};
+
+class TMainMenuF : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainMenuF(Program& program);
+
+    bool started() const { return started_; }
+    // True when the window closed without the automatic backup (initial settings cancelled,
+    // or the start failed).
+    bool skippedBackup() const { return skipBackup_; }
+    const std::vector<TButtonlItem*>& buttons() const { return buttonList_.buttons(); }
+    // The ledger buttons' class numbers in tag order.
+    const std::vector<int>& ledgerClasses() const { return ledgerClasses_; }
+    QMenu* yearMenu() const { return yearMenu_; }
+    QMenu* chartLinkMenu() const { return chartLinkMenu_; }
+    QAction* passwordAction() const { return passwordAction_; }
+    QAction* exitAction() const { return exitAction_; }
+    WindowConventions& conventions() { return conventions_; }
+
+    void buttonClick(int tag);
+    void dataHenClick(int period);
+    void kidouPasswordClick();
+    void karterenkeiClick(int tag);
+
+signals:
+    // The start-up sequence has run; ok is false when it ended the program.
+    void startupFinished(bool ok);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool runStartup();
+    void buildMenus();
+    void buttonAdd();
+    void dataLinstMenuAdd();
+    void menuCheckCon();
+    void chartLinkAtStart();
+    bool askPassword();
+    void endProgram(bool skipBackup);
+    void showError(const std::exception& error);
+    void announceFocusedButton();
+    void focusFirstButton();
+
+    Program& program_;
+    WindowConventions conventions_;
+    bool startupScheduled_ = false;
+    bool started_ = false;
+    bool skipBackup_ = false;
+    bool closing_ = false;
+    int depositItemCount_ = 0;
+    TButtonList buttonList_;
+    std::vector<int> ledgerClasses_;
+    QWidget* board_ = nullptr;
+    QMenu* yearMenu_ = nullptr;
+    QActionGroup* yearGroup_ = nullptr;
+    QMenu* chartLinkMenu_ = nullptr;
+    QAction* chartOn_ = nullptr;
+    QAction* chartOff_ = nullptr;
+    QAction* passwordAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+};
+
+} // namespace tobira

@@ -1,0 +1,55 @@
+// What every window of the running program reaches: the paths, the shared state, the open
+// year, the speech and the prompter.
+#pragma once
+
+#include "foundation/home.h"
+#include "shell/app_state.h"
+#include "speech/prompter.h"
+#include "speech/speech.h"
+#include "store/year_store.h"
+
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace tobira {
+
+// Windows a menu or button opens that come with their own subsystems.
+enum class WindowId {
+    CashBook,
+    AccountItems,
+    OpeningBalances,
+    Records,
+    AggregationList,
+    IncomeStatement,
+    SettlementStatement,
+    YearUpdate,
+    Backup,
+    Restore,
+    Online,
+    ContactMail,
+};
+
+struct Program {
+    Program(ProgramPaths programPaths, Speech& programSpeech, Prompter& programPrompter,
+            std::string tablePassword)
+        : paths(std::move(programPaths)), store(paths, tablePassword), speech(programSpeech),
+          prompter(programPrompter) {
+        state.tablePassword = std::move(tablePassword);
+    }
+
+    ProgramPaths paths;
+    Seti_r state;
+    YearStore store;
+    Speech& speech;
+    Prompter& prompter;
+    // Made when the main menu closes, unless the initial settings were cancelled.
+    std::function<void(QWidget* parent)> automaticBackup;
+    // Opens one of the windows above modally; each subsystem registers its own.
+    std::map<WindowId, std::function<void(QWidget* parent)>> windows;
+
+    std::filesystem::path zuzadIni() const { return paths.zuzadIni(); }
+};
+
+} // namespace tobira

@@ -1,0 +1,10 @@
+// Hands each subsystem's windows to the program, so the shell opens them without knowing them.
+#pragma once
+
+#include "shell/program.h"
+
+namespace tobira {
+
+void registerWindows(Program& program);
+
+} // namespace tobira

@@ -1,0 +1,280 @@
+#include "speech/window_conventions.h"
+
+#include "foundation/desktop.h"
+#include "speech/caret_reading.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <filesystem>
+
+namespace tobira {
+
+namespace {
+
+CaretKey caretKey(int key) {
+    switch (key) {
+    case Qt::Key_Left: return CaretKey::Left;
+    case Qt::Key_Up: return CaretKey::Up;
+    case Qt::Key_Right: return CaretKey::Right;
+    case Qt::Key_Down: return CaretKey::Down;
+    case Qt::Key_Shift: return CaretKey::Shift;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return CaretKey::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return CaretKey::Enter;
+    case Qt::Key_F3: return CaretKey::F3;
+    default: return CaretKey::Other;
+    }
+}
+
+// Qt positions count UTF-16 units; caret reading counts characters.
+int characterIndex(const QString& text, int utf16Position) {
+    return static_cast<int>(text.left(utf16Position).toUcs4().size());
+}
+
+CaretState stateOf(const QString& text, int cursor, int selectionStart, int selectionLength) {
+    CaretState state;
+    const QList<uint> ucs4 = text.toUcs4();
+    state.text.assign(ucs4.begin(), ucs4.end());
+    state.caret = characterIndex(text, cursor);
+    if (selectionLength > 0) {
+        state.selectionStart = characterIndex(text, selectionStart);
+        state.selectionLength =
+            characterIndex(text, selectionStart + selectionLength) - state.selectionStart;
+    }
+    return state;
+}
+
+bool hasSelection(QWidget* focus) {
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) return edit->hasSelectedText();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(focus)) return memo->textCursor().hasSelection();
+    return false;
+}
+
+void clearSelection(QWidget* focus) {
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+        edit->deselect();
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(focus)) {
+        QTextCursor cursor = memo->textCursor();
+        cursor.clearSelection();
+        memo->setTextCursor(cursor);
+    }
+}
+
+} // namespace
+
+Announcer::Announcer(Speech& speech, QObject* parent) : QObject(parent), speech_(speech) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(kDelayMs);
+    connect(&timer_, &QTimer::timeout, this, &Announcer::tick);
+}
+
+void Announcer::announce(const QString& text) {
+    pending_ = text;
+    timer_.start();
+}
+
+void Announcer::flush() {
+    if (timer_.isActive()) {
+        timer_.stop();
+        tick();
+    }
+}
+
+void Announcer::tick() {
+    speech_.stop();
+    speech_.speak(pending_.toStdString());
+}
+
+QFont programFont(int pointSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPointSize(pointSize > 0 ? pointSize : 10);
+    return font;
+}
+
+QColor toQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+void applySchemeColours(QWidget* widget, const Seti_r& state) {
+    const QColor font = toQColor(state.fontColour), background = toQColor(state.backgroundColour);
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button,
+                                           QPalette::AlternateBase})
+        palette.setColor(role, background);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText,
+                                           QPalette::ButtonText, QPalette::PlaceholderText})
+        palette.setColor(role, font);
+    // Selected cells: light blue with black text, readable in every scheme.
+    palette.setColor(QPalette::Highlight, QColor(182, 202, 234));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void applyLook(QWidget* widget, const Seti_r& state) {
+    applySchemeColours(widget, state);
+    widget->setFont(programFont(state.fontSize));
+    // A focused check box turns yellow.
+    widget->setStyleSheet(QStringLiteral("QCheckBox:focus { background-color: yellow; color: black; }"));
+}
+
+void labelControl(QLabel* label, QWidget* control) {
+    label->setBuddy(control);
+    control->setAccessibleName(label->text().remove('&'));
+}
+
+int ModelGridText::rowCount() const { return model_.rowCount() + 1; }
+int ModelGridText::columnCount() const { return model_.columnCount(); }
+
+std::string ModelGridText::header(int column) const {
+    return model_.headerData(column, Qt::Horizontal).toString().toStdString();
+}
+
+std::string ModelGridText::cell(int row, int column) const {
+    return model_.index(row - 1, column).data().toString().toStdString();
+}
+
+bool ModelGridText::isCheckColumn(int column) const {
+    return model_.headerData(column, Qt::Horizontal, Qt::UserRole).toString() ==
+           QStringLiteral("check");
+}
+
+WindowConventions::WindowConventions(QWidget* window, Program& program)
+    : QObject(window), window_(window), program_(program), announcer_(program.speech, this) {
+    qApp->installEventFilter(this);
+}
+
+WindowConventions::~WindowConventions() { qApp->removeEventFilter(this); }
+
+void WindowConventions::sayNow(const QString& text) { program_.speech.say(text.toStdString()); }
+
+Answer WindowConventions::ask(const QString& text, Buttons buttons, const QString& caption) {
+    return program_.prompter.ask(window_, caption, text, buttons);
+}
+
+void WindowConventions::message(const QString& text, const QString& caption) {
+    program_.prompter.message(window_, text, caption);
+}
+
+void WindowConventions::openHelp() {
+    const std::string name = program_.state.helpBaseName;
+    const std::filesystem::path file = program_.paths.shipped(name + ".txt");
+    if (!std::filesystem::exists(file)) {
+        message(QStringLiteral("ヘルプファイル(%1)がありません").arg(QString::fromStdString(name)));
+        return;
+    }
+    openDocument(QString::fromStdString(file.string()));
+}
+
+bool WindowConventions::belongsHere(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != window_) return false;
+    // A key travels up to the parents when a control ignores it; handle it once, at the focus.
+    QWidget* focus = QApplication::focusWidget();
+    return widget == focus || (focus == nullptr && widget == window_);
+}
+
+bool WindowConventions::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (belongsHere(watched))
+            return handleKeyPress(static_cast<QKeyEvent*>(event), qobject_cast<QWidget*>(watched));
+        break;
+    case QEvent::KeyRelease:
+        if (belongsHere(watched))
+            handleKeyRelease(static_cast<QKeyEvent*>(event), qobject_cast<QWidget*>(watched));
+        break;
+    case QEvent::InputMethod:
+        if (belongsHere(watched))
+            program_.speech.setComposing(
+                !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty());
+        break;
+    case QEvent::FocusOut:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == window_)
+            program_.speech.setComposing(false);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool WindowConventions::handleKeyPress(QKeyEvent* event, QWidget* focus) {
+    if (handler_ && handler_(event, focus)) return true;
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (key == Qt::Key_Escape) {
+        if (hasSelection(focus)) {
+            clearSelection(focus);
+            announce(edit_words::ClearSelection);
+            return true;
+        }
+        if (escapeCloses_) {
+            window_->close();
+            return true;
+        }
+        return false;
+    }
+    if (key == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        openHelp();
+        return true;
+    }
+    if (editAnnouncements_ && modifiers == Qt::ControlModifier) {
+        auto* edit = qobject_cast<QLineEdit*>(focus);
+        auto* memo = qobject_cast<QPlainTextEdit*>(focus);
+        if (edit == nullptr && memo == nullptr) return false;
+        const bool selected = hasSelection(focus);
+        if (key == Qt::Key_X && selected) announce(edit_words::Cut);
+        else if (key == Qt::Key_C && selected) announce(edit_words::Copy);
+        else if (key == Qt::Key_V && !QApplication::clipboard()->text().isEmpty())
+            announce(edit_words::Paste);
+        else if (key == Qt::Key_A) {
+            const bool all = edit ? edit->selectedText().size() >= edit->text().size()
+                                  : memo->textCursor().selectedText().size() >=
+                                        memo->toPlainText().size();
+            if (!all) {
+                if (edit) edit->selectAll();
+                else memo->selectAll();
+                announce(edit_words::SelectAll);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void WindowConventions::handleKeyRelease(QKeyEvent* event, QWidget* focus) {
+    Speech& speech = program_.speech;
+    const CaretKey key = caretKey(event->key());
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+        const int start = edit->hasSelectedText() ? edit->selectionStart() : 0;
+        const int length = edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size()) : 0;
+        // A password is read as stars, never as its characters.
+        const QString text = edit->echoMode() == QLineEdit::Normal
+                                 ? edit->text()
+                                 : QString(edit->text().size(), QLatin1Char('*'));
+        readEditCaret(speech, stateOf(text, edit->cursorPosition(), start, length), key);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(focus)) {
+        const QTextCursor cursor = memo->textCursor();
+        const int start = cursor.selectionStart();
+        const int length = cursor.selectionEnd() - cursor.selectionStart();
+        readMemoCaret(speech, stateOf(memo->toPlainText(), cursor.position(), start, length), key);
+    } else if (auto* list = qobject_cast<QListView*>(focus)) {
+        const QModelIndex current = list->currentIndex();
+        if (current.isValid() && speech.channelUsable()) sayListItem(speech, current.data().toString().toStdString());
+    }
+}
+
+} // namespace tobira

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# First start of the real program under Xvfb: the initial settings by keyboard alone, then the
+# main menu, then "終了" from the menu; the speech log must tell the whole way.
+# Usage: first_start.sh path/to/cashbook
+set -euo pipefail
+program="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+log="$work/speech.log"
+
+if [[ -z "${TOBIRA_E2E_INNER:-}" ]]; then
+    export TOBIRA_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- speech log ---" >&2
+    cat "$log" >&2 || true
+    kill "$app" "$wm" 2>/dev/null || true
+    exit 1
+}
+
+# Waits until the speech log holds the text.
+await() {
+    for _ in $(seq 1 200); do
+        grep -qF -- "$1" "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "never heard: $1"
+}
+
+export TOBIRA_SPEECH=none TOBIRA_SPEECH_LOG="$log" QT_QPA_PLATFORM=xcb
+faketime '2009-03-14 10:00:00' "$program" --home "$work/home" &
+app=$!
+
+# 14 March offers 2008 and 2009 with 2009 chosen.
+await $'speak\t年度の 選択 2009'
+xdotool key Tab
+sleep 0.3
+xdotool key space
+await $'speak\tこの設定でデータを作成しますか'
+sleep 0.3
+xdotool key Return
+await $'speak\t現金出納帳の 確認'
+
+[[ -f "$work/home/sinkokudat/SuitouSet.ini" ]] || fail "no SuitouSet.ini"
+for table in KamokuBunTable KamokuTable SiwakeTable EtcSetTable; do
+    [[ -f "$work/home/sinkokudat/2009/$table.dat" ]] || fail "no $table.dat"
+done
+
+# Tab to the next button, then end the program from the file menu.
+xdotool key Tab
+await $'の 確認'
+xdotool key alt+f
+sleep 0.5
+xdotool key x
+for _ in $(seq 1 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "the program did not end"
+wait "$app" || fail "the program ended with an error"
+kill "$wm" 2>/dev/null || true
+grep -q $'^stop$' "$log" || fail "no stop before the announcements"
+echo "first start: ok"

@@ -1,0 +1,21 @@
+// Runs the window tests named on the command line (all when none is named), offscreen.
+#include "gui_tests.h"
+
+#include <QApplication>
+#include <QTest>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(tobira::programFont(10));
+    int failures = 0;
+    const char* only = argc > 1 ? argv[1] : nullptr;
+    for (const auto& [name, make] : tobira::testing::guiTests()) {
+        if (only && std::strcmp(only, name) != 0) continue;
+        std::unique_ptr<QObject> test = make();
+        char* args[] = {argv[0]};
+        failures += QTest::qExec(test.get(), 1, args);
+    }
+    return failures == 0 ? 0 : 1;
+}
