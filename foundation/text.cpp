@@ -107,7 +107,7 @@ std::string groupThousands(std::int64_t n) {
     std::string out;
     const size_t lead = digits.size() % 3;
     for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0) out += ',';
+        if (i != 0 && i >= lead && (i - lead) % 3 == 0) out += ',';
         out += digits[i];
     }
     return negative ? "-" + out : out;

@@ -82,7 +82,8 @@ TEST(Text, FormattingAmountsAndNumbers) {
     const Case cases[] = {
         {1234567, false, "1,234,567"}, {-500, false, "-500"},   {-1234, true, "-1,234"},
         {0, false, ""},                {0, true, "0"},          {999, false, "999"},
-        {1000, false, "1,000"},        {100000, true, "100,000"},
+        {1000, false, "1,000"},        {100000, true, "100,000"}, {12000, true, "12,000"},
+        {-12345, true, "-12,345"},     {1234567890, true, "1,234,567,890"},
         {INT64_MIN, true, "-9,223,372,036,854,775,808"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatAmount(c.value, c.zeroShown), c.expected) << c.value;

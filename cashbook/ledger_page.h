@@ -1,0 +1,126 @@
+// One page of the cash book: the entries of one item over a day, a month or the year, with the
+// carried-forward amount, the running balances and the totals. The grid only shows this.
+#pragma once
+
+#include "store/entries.h"
+#include "store/fiscal_periods.h"
+#include "store/year_store.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tobira {
+
+enum class ColumnKey { No, Tukihi, Aite, Kari, Kasi, Tekiyo, Kingaku, Zan };
+
+// "no", "tukihi" …: the keys the column widths are stored under.
+std::string columnKeyName(ColumnKey key);
+// "No", "月日", "相手科目", "入金", "出金", "摘要", "金額", "残高".
+std::string columnHeader(ColumnKey key);
+// Classes 9 and 13 show one signed amount column; every other class 入金 and 出金.
+bool singleAmountColumn(int classNumber);
+std::vector<ColumnKey> ledgerLayout(int classNumber, ViewKind kind);
+std::string columnKeyList(const std::vector<ColumnKey>& columns);
+
+// The record behind an entry row; editing works from it, never from the cell texts.
+struct TFamilyData {
+    std::int64_t entryId = 0;
+    int debitItem = 0;
+    int creditItem = 0;
+    int counterItem = 0;
+    std::int64_t amount = 0;
+    std::string description;
+    int date = 0;
+    // 0: under 入金 or a positive 金額; 1: under 出金 or a negative 金額.
+    int side = 0;
+};
+
+// The item whose entries a page shows.
+struct LedgerItem {
+    int classNumber = 0;
+    int id = 0;
+    std::string name;
+    bool debitSide = true;
+};
+
+inline constexpr std::string_view kCarriedForwardLabel = "繰越金額";
+inline constexpr std::string_view kTotalsLabel = "集計金額";
+
+class LedgerPage {
+public:
+    struct EntryRow {
+        TFamilyData record;
+        std::int64_t balance = 0;
+        bool marked = false;
+    };
+
+    LedgerPage() = default;
+    LedgerPage(const LedgerItem& item, ViewKind kind, const DisplayRange& range,
+               std::int64_t carriedForward, std::vector<EntryRecord> entries,
+               const AccountCache& accounts);
+
+    const LedgerItem& item() const { return item_; }
+    ViewKind kind() const { return kind_; }
+    const DisplayRange& range() const { return range_; }
+    const std::vector<ColumnKey>& columns() const { return columns_; }
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    int columnOf(ColumnKey key) const;
+    std::int64_t carriedForward() const { return carriedForward_; }
+    int entryCount() const { return static_cast<int>(entries_.size()); }
+    const std::vector<EntryRow>& entries() const { return entries_; }
+
+    // Grid rows: 0 headers, 1 carried forward, 2 … n+1 entries, n+2 totals (only with entries).
+    int rowCount() const { return entries_.empty() ? 2 : entryCount() + 3; }
+    int lastRow() const { return rowCount() - 1; }
+    bool isCarriedForwardRow(int row) const { return row == 1; }
+    bool isEntryRow(int row) const { return row >= 2 && row <= entryCount() + 1; }
+    bool isTotalsRow(int row) const { return !entries_.empty() && row == entryCount() + 2; }
+    const EntryRow& entryAt(int row) const { return entries_[static_cast<size_t>(row - 2)]; }
+
+    std::string header(int column) const;
+    std::string cell(int row, int column) const;
+    // Number of trailing columns the totals row reads: 2 for classes 9, 13 and 14, else 3.
+    int totalsWidth() const;
+    std::int64_t totalIn() const { return totalIn_; }
+    std::int64_t totalOut() const { return totalOut_; }
+    // The balance after the last row.
+    std::int64_t finalBalance() const { return finalBalance_; }
+
+    // Marks: a marked row shows "C" after its number.
+    void setMarked(int row, bool marked) { entries_[static_cast<size_t>(row - 2)].marked = marked; }
+    int markCount() const;
+    // A saved correction: the row takes the new values and every balance after it follows.
+    void replaceEntry(int row, const TFamilyData& record);
+
+    // The amount as the row shows it: signed in the single-column layout.
+    std::int64_t signedAmount(const TFamilyData& record) const;
+
+private:
+    void computeBalances();
+
+    LedgerItem item_;
+    ViewKind kind_ = ViewKind::Day;
+    DisplayRange range_;
+    std::vector<ColumnKey> columns_;
+    std::int64_t carriedForward_ = 0;
+    std::vector<EntryRow> entries_;
+    // Names the counter items; it lives as long as the open year.
+    const AccountCache* accounts_ = nullptr;
+    std::int64_t totalIn_ = 0;
+    std::int64_t totalOut_ = 0;
+    std::int64_t finalBalance_ = 0;
+};
+
+// The record of an entry as the item's row shows it. 入金 is always a rise of the item: under
+// 入金 when the item is debited for a debit-side item, when it is credited otherwise.
+TFamilyData familyData(const EntryRecord& entry, const LedgerItem& item);
+// The debit and credit items an entry form saves: 入金 (side 0) raises the current item.
+std::pair<int, int> debitAndCredit(int side, const LedgerItem& item, int counterItem);
+
+// Loads the page for the item and range: the entries, the carried-forward amount before the
+// range's first day, the balances and totals.
+LedgerPage loadLedgerPage(YearStore& store, const LedgerItem& item, ViewKind kind,
+                          const DisplayRange& range);
+
+} // namespace tobira
