@@ -43,6 +43,13 @@ struct Seti_r {
     std::string modeText;      // the purpose of a general-purpose window
     bool dialogResult = false; // set by a modal window when the user confirmed
     bool yearListChanged = false;
+    // The one-field input dialog's account-name mode: adding a name, the expense mode text
+    // ("経費") and the item whose name is edited.
+    bool addFlag = false;
+    std::string expenseMode;
+    int itemId = 0;
+    // The counter item last handed to or saved by the entry form in this run.
+    int lastCounterItem = 0;
 
     // " - " + product title: the end of most window captions.
     std::string captionSuffix() const { return " - " + productTitle; }

@@ -1,9 +1,11 @@
 #include "shell/window_registry.h"
 
+#include "cashbook/cash_book_window.h"
+
 namespace tobira {
 
 void registerWindows(Program& program) {
-    (void)program;
+    program.windows[WindowId::CashBook] = [&program](QWidget* parent) { openCashBook(program, parent); };
 }
 
 } // namespace tobira

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 #include <cstring>
+#include <vector>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -14,8 +15,10 @@ int main(int argc, char** argv) {
     for (const auto& [name, make] : tobira::testing::guiTests()) {
         if (only && std::strcmp(only, name) != 0) continue;
         std::unique_ptr<QObject> test = make();
-        char* args[] = {argv[0]};
-        failures += QTest::qExec(test.get(), 1, args);
+        // Further arguments (test functions, -v2 …) go to QtTest.
+        std::vector<char*> args{argv[0]};
+        for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+        failures += QTest::qExec(test.get(), static_cast<int>(args.size()), args.data());
     }
     return failures == 0 ? 0 : 1;
 }

@@ -33,9 +33,7 @@ void registerFirstYear(ScriptedPrompter& prompter) {
 // A home with the given years, made the way a first start and year updates make them.
 void makeYears(GuiProgram& gui, std::initializer_list<int> years) {
     writePeriods(gui.program.paths.dataRoot(), years);
-    int n = 0;
-    for (int year : years) {
-        ++n;
+    for (int n = 1; n <= static_cast<int>(years.size()); ++n) {
         YearStore store(gui.program.paths, kDefaultTablePassword);
         store.selectPeriod(n);
         store.openSelectedYear();

@@ -80,6 +80,21 @@ struct GuiProgram {
     Program program;
 };
 
+// A home with the given years, made the way a first start and year updates make them; the
+// newest is opened in the program with its caches.
+inline void openYears(Program& program, std::initializer_list<int> years) {
+    writePeriods(program.paths.dataRoot(), years);
+    for (int n = 1; n <= static_cast<int>(years.size()); ++n) {
+        YearStore store(program.paths, kDefaultTablePassword);
+        store.selectPeriod(n);
+        store.openSelectedYear();
+    }
+    program.store.selectPeriod(static_cast<int>(years.size()));
+    program.store.openSelectedYear();
+    program.store.readControlRow();
+    program.store.loadCaches();
+}
+
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QElapsedTimer timer;
     timer.start();

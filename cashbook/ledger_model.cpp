@@ -1,0 +1,58 @@
+#include "cashbook/ledger_model.h"
+
+namespace tobira {
+
+void LedgerModel::setPage(const LedgerPage* page) {
+    beginResetModel();
+    page_ = page;
+    endResetModel();
+}
+
+void LedgerModel::refresh() {
+    if (page_ == nullptr || rowCount() == 0) return;
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int LedgerModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || page_ == nullptr ? 0 : page_->rowCount() - 1;
+}
+
+int LedgerModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || page_ == nullptr ? 0 : page_->columnCount();
+}
+
+QVariant LedgerModel::data(const QModelIndex& index, int role) const {
+    if (page_ == nullptr || !index.isValid()) return {};
+    const int row = index.row() + 1;
+    const int column = index.column();
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        // Two lines in one cell: class name over item name.
+        return QString::fromStdString(page_->cell(row, column)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (page_->isCarriedForwardRow(row))
+            return column == 0 ? int(Qt::AlignCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
+        if (page_->isTotalsRow(row))
+            return column < 3 ? int(Qt::AlignCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
+        switch (page_->columns()[static_cast<size_t>(column)]) {
+        case ColumnKey::Kari:
+        case ColumnKey::Kasi:
+        case ColumnKey::Kingaku:
+        case ColumnKey::Zan: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case ColumnKey::Tukihi: return int(Qt::AlignCenter);
+        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    return {};
+}
+
+QVariant LedgerModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (page_ == nullptr) return {};
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole) return QString::fromStdString(page_->header(section));
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    }
+    return {};
+}
+
+} // namespace tobira
