@@ -331,10 +331,7 @@ bool TADDF::keyHook(QKeyEvent* event, QWidget* focus) {
         }
     }
     // The amount takes digits and Backspace only.
-    if (field == 6 && modifiers == Qt::NoModifier) {
-        const QString typed = event->text();
-        if (!typed.isEmpty() && typed.at(0).isPrint() && !allDigits(typed.toStdString())) return true;
-    }
+    if (field == 6 && numericKeyRefused(event, false)) return true;
     if (field == 4 && modifiers == Qt::NoModifier) {
         const QString typed = event->text();
         if (typed.size() == 1 && typed.at(0).isLetterOrNumber() && typed.at(0).unicode() < 0x80) {

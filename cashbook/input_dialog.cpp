@@ -6,19 +6,6 @@
 
 namespace tobira {
 
-namespace {
-
-bool allowedByFilter(KeyFilter filter, const QString& typed) {
-    if (filter == KeyFilter::None || typed.isEmpty()) return true;
-    for (const QChar c : typed) {
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (!digit && !(filter == KeyFilter::DigitsAndMinus && c == QLatin1Char('-'))) return false;
-    }
-    return true;
-}
-
-} // namespace
-
 TInputF::TInputF(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program),
       mode_(oneFieldMode(program.state.modeText)) {
@@ -71,11 +58,8 @@ bool TInputF::keyHook(QKeyEvent* event, QWidget* focus) {
         enter();
         return true;
     }
-    // Keys a filter refuses are dropped; Backspace and the moving keys pass.
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    const QString typed = event->text();
-    if (!typed.isEmpty() && typed.at(0).isPrint() && !allowedByFilter(mode_->filter, typed)) return true;
-    return false;
+    if (mode_->filter == KeyFilter::None) return false;
+    return numericKeyRefused(event, mode_->filter == KeyFilter::DigitsAndMinus);
 }
 
 void TInputF::enter() {

@@ -135,6 +135,17 @@ void labelControl(QLabel* label, QWidget* control) {
     control->setAccessibleName(label->text().remove('&'));
 }
 
+bool numericKeyRefused(const QKeyEvent* event, bool allowMinus) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint()) return false;
+    for (const QChar c : typed) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digit && !(allowMinus && c == QLatin1Char('-'))) return true;
+    }
+    return false;
+}
+
 int ModelGridText::rowCount() const { return model_.rowCount() + 1; }
 int ModelGridText::columnCount() const { return model_.columnCount(); }
 
@@ -230,6 +241,22 @@ bool WindowConventions::handleKeyPress(QKeyEvent* event, QWidget* focus) {
     if (key == Qt::Key_F1 && modifiers == Qt::NoModifier) {
         openHelp();
         return true;
+    }
+    if (auto* grid = qobject_cast<QTableView*>(focus); grid && grid->model() && modifiers == Qt::NoModifier) {
+        const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
+        const bool horizontal = key == Qt::Key_Left || key == Qt::Key_Right;
+        if (vertical || horizontal) {
+            // Grid row 0 is the header; the model's rows follow from 1.
+            const ModelGridText text(*grid->model());
+            const QModelIndex current = grid->currentIndex();
+            const int row = current.isValid() ? current.row() + 1 : 1;
+            const int column = current.isValid() ? current.column() : 0;
+            const GridReading reading = vertical ? gridUpDown(text, row, column, key == Qt::Key_Up)
+                                                 : gridLeftRigth(text, row, column, key == Qt::Key_Left);
+            grid->setCurrentIndex(grid->model()->index(reading.row - 1, reading.column));
+            announce(QString::fromStdString(reading.text));
+            return true;
+        }
     }
     if (editAnnouncements_ && modifiers == Qt::ControlModifier) {
         auto* edit = qobject_cast<QLineEdit*>(focus);

@@ -68,6 +68,10 @@ void applySchemeColours(QWidget* widget, const Seti_r& state);
 // Ties a label to its control: the label's text becomes the control's accessible name.
 void labelControl(QLabel* label, QWidget* control);
 
+// True when a key press would put a character other than a digit (or "-" when allowed) into a
+// numeric field; such keys are dropped. Backspace and the moving keys always pass.
+bool numericKeyRefused(const QKeyEvent* event, bool allowMinus);
+
 // A table model read as a grid: header row 0 from the horizontal headers, data rows from 1.
 class ModelGridText : public GridText {
 public:

@@ -28,7 +28,8 @@ struct OpenCashBook {
         gui.program.state.ledgerClass = classNumber;
         window = std::make_unique<TMainFormF>(gui.program);
         window->show();
-        QTest::qWaitForWindowActive(window.get());
+        // The assertions on what is spoken fail by themselves if the window never got the keys.
+        (void)QTest::qWaitForWindowActive(window.get());
         window->grid()->setFocus();
         QTest::qWait(80);
     }

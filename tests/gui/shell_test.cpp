@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 
 namespace tobira::testing {
 
@@ -357,6 +359,34 @@ private slots:
         QCOMPARE(speech.events(), std::vector<SpeechEvent>({{SpeechEvent::Stop, ""},
                                                             {SpeechEvent::Speak, "削除しますか"}}));
         QCOMPARE(prompter.shown().back().caption, QStringLiteral("削除確認"));
+    }
+
+    void gridsAreReadByTheSharedKeyHook() {
+        GuiProgram gui;
+        QDialog window;
+        WindowConventions conventions(&window, gui.program);
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("科目"), QStringLiteral("表示")});
+        model.setHeaderData(1, Qt::Horizontal, QStringLiteral("check"), Qt::UserRole);
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("現金")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("●")));
+        model.setItem(1, 0, new QStandardItem(QStringLiteral("預金")));
+        model.setItem(1, 1, new QStandardItem(QString()));
+        auto* grid = new QTableView(&window);
+        grid->setModel(&model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        grid->setCurrentIndex(model.index(0, 0));
+        press(Qt::Key_Up);
+        QCOMPARE(spokenAfterDelay(gui.speech), std::string("ｳｴﾊｼ   科目 現金 表示 ﾁｪｯｸ "));
+        press(Qt::Key_Down);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(spokenAfterDelay(gui.speech), std::string("  科目 預金 表示 ﾁｪｯｸ ﾅｼ "));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().column(), 1);
+        QCOMPARE(spokenAfterDelay(gui.speech), std::string("ﾐｷﾞﾊｼ 表示 ﾁｪｯｸ ﾅｼ "));
     }
 
     void caretReadingInAFieldWithDoubleByteCharacters() {
