@@ -128,10 +128,11 @@ TEST(SpeechLog, OneEscapedLinePerCallAndPassedOn) {
         log.say("a", kCharacterMode);
         log.pause();
         EXPECT_TRUE(log.channelUsable());
+        // The calls reach the real speech too.
+        EXPECT_EQ(recording->events().size(), 5u);
     }
     EXPECT_EQ(readBytes(folder / "speech.log"),
               "stop\nspeak\t現金\\r\\n出納帳\\t\\\\\nsay\t0\t行頭 \nsay\t8\ta\npause\n");
-    EXPECT_EQ(recording->events().size(), 5u);
 }
 
 TEST(DisplaySettings, ZoomAndColourTables) {
