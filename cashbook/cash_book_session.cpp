@@ -36,9 +36,13 @@ void CashBookSession::buildItemMenu() {
             offered = item.shown || inUse;
         if (offered) offered_.push_back({item.id, item.name});
     }
-    if (!offered_.empty()) take(*std::find_if(items.begin(), items.end(), [&](const KamokuType& i) {
-        return i.id == offered_.front().id;
-    }));
+    // With nothing offered the class still has items: its first one is shown.
+    if (offered_.empty()) {
+        take(items.front());
+        return;
+    }
+    take(*std::find_if(items.begin(), items.end(),
+                       [&](const KamokuType& i) { return i.id == offered_.front().id; }));
 }
 
 void CashBookSession::chooseItem(int id) {

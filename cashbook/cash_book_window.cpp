@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -84,9 +85,15 @@ TMainFormF::TMainFormF(Program& program, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
+    // Widths are written once the user has finished dragging a column edge.
+    widthSaver_.setSingleShot(true);
+    widthSaver_.setInterval(300);
+    connect(&widthSaver_, &QTimer::timeout, this, &TMainFormF::saveColumnWidths);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (!applyingWidths_) saveColumnWidths();
+        if (!applyingWidths_) widthSaver_.start();
     });
+    // "データ訂正" and the other entries follow the current row, however it moved.
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateMenus(); });
 
     const Seti_r& state = program_.state;
     const auto zuzad = program_.zuzadIni();
@@ -98,6 +105,8 @@ TMainFormF::TMainFormF(Program& program, QWidget* parent)
     program_.state.setColourScheme(storedNumber(zuzad, zuzad::ColourScheme, 2));
     applyLookToGrid();
     rebuild();
+    setBuiltInWidths();
+    applyColumnWidths();
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
     conventions_.setEditAnnouncements(false);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -270,7 +279,7 @@ void TMainFormF::applyLookToGrid() {
 }
 
 int TMainFormF::rowHeight() const {
-    const int fontPixels = QFontMetrics(grid_->font()).height();
+    const int fontPixels = QFontInfo(grid_->font()).pixelSize();
     return program_.state.zoomStep <= 2 ? fontPixels * 3 / 2 : fontPixels * 13 / 10;
 }
 
@@ -293,13 +302,27 @@ void TMainFormF::rebuild() {
     updateMenus();
 }
 
+void TMainFormF::setBuiltInWidths() {
+    // Widths that fit the texts at the opening size, until the user sets and stores others.
+    const LedgerPage& page = session_->page();
+    const int em = QFontMetrics(grid_->font()).horizontalAdvance(QStringLiteral("０"));
+    applyingWidths_ = true;
+    for (int c = 0; c < page.columnCount(); ++c) {
+        const ColumnKey key = page.columns()[static_cast<size_t>(c)];
+        const int chars = key == ColumnKey::No ? 4 : key == ColumnKey::Tukihi ? 5
+                          : key == ColumnKey::Aite ? 9 : key == ColumnKey::Tekiyo ? 14 : 8;
+        grid_->setColumnWidth(c, em * chars);
+    }
+    applyingWidths_ = false;
+}
+
 void TMainFormF::applyColumnWidths() {
     const LedgerPage& page = session_->page();
     const std::string keys = columnKeyList(page.columns());
     const std::vector<std::string> widths =
         splitItems(readGridWidths(program_.paths.gridSizeFile(), kGridStoreName, keys, program_.state.zoomStep));
     applyingWidths_ = true;
-    const int gridWidth = grid_->viewport()->width();
+    const int gridWidth = grid_->width();
     for (int c = 0; c < page.columnCount(); ++c) {
         int width = 0;
         if (static_cast<size_t>(c) < widths.size()) {
@@ -309,16 +332,9 @@ void TMainFormF::applyColumnWidths() {
                 width = 0;
             }
         }
-        if (width <= 0) {
-            // Nothing stored: widths that fit the texts at this size.
-            const ColumnKey key = page.columns()[static_cast<size_t>(c)];
-            const int em = QFontMetrics(grid_->font()).horizontalAdvance(QStringLiteral("０"));
-            const int chars = key == ColumnKey::No ? 4 : key == ColumnKey::Tukihi ? 5
-                              : key == ColumnKey::Aite ? 9 : key == ColumnKey::Tekiyo ? 14 : 8;
-            width = em * chars;
-        } else if (width > gridWidth - 20) {
-            width -= 20;
-        }
+        // Nothing stored: the column keeps the width it has.
+        if (width <= 0) continue;
+        if (width > gridWidth - 20) width -= 20;
         grid_->setColumnWidth(c, width);
     }
     applyingWidths_ = false;
@@ -499,6 +515,8 @@ void TMainFormF::switchKind(ViewKind kind) {
     kindActions_[static_cast<size_t>(static_cast<int>(kind) - 1)]->setChecked(true);
     setDateMenu();
     rebuild();
+    setBuiltInWidths();
+    applyColumnWidths();
     readOut(prefix + captionText(session_->page()), currentRow(), currentColumn());
 }
 
@@ -586,6 +604,8 @@ void TMainFormF::correctEntry() {
     request.date = record.date;
     request.side = record.side;
     request.lastCounterItem = record.counterItem;
+    // Handed over counts as last used, saved or not.
+    program_.state.lastCounterItem = record.counterItem;
     request.amount = record.amount;
     request.description = record.description;
     EntryFormResult result;

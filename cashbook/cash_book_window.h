@@ -6,6 +6,7 @@
 #include "speech/window_conventions.h"
 
 #include <QDialog>
+#include <QTimer>
 #include <memory>
 
 class QAction;
@@ -70,6 +71,7 @@ private:
     void applyLookToGrid();
     void rebuild();
     void applyColumnWidths();
+    void setBuiltInWidths();
     void saveColumnWidths();
     int rowHeight() const;
     void readOut(const std::string& prefix, int row, int column);
@@ -85,6 +87,7 @@ private:
     QTableView* grid_;
     bool idle_ = false;
     bool applyingWidths_ = false;
+    QTimer widthSaver_;
 
     QMenuBar* menuBar_ = nullptr;
     QMenu* dateMenu_ = nullptr;

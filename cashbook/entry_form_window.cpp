@@ -142,6 +142,7 @@ TADDF::TADDF(Program& program, const EntryFormRequest& request, QWidget* parent)
 
 void TADDF::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    openingFocus_ = true;
     dateField_->setFocus();
     conventions_.announce(modeWord_ + QStringLiteral(" 日付") + kTextInput + dateField_->text());
 }
@@ -198,8 +199,11 @@ void TADDF::focusChanged(QWidget* now) {
     if (field == 0) return;
     tracking_ = true;
     if (field >= 7) {
+        wordListAction_->setEnabled(false);
+        editMenu_->setEnabled(false);
+        // The screen reader reads a button itself: only the second channel adds the sentence.
         if (program_.speech.channelUsable())
-            conventions_.announce(static_cast<QPushButton*>(now)->text() + kConfirmWord);
+            conventions_.sayNow(static_cast<QPushButton*>(now)->text() + kConfirmWord);
         return;
     }
     currentField_ = field;
@@ -208,6 +212,12 @@ void TADDF::focusChanged(QWidget* now) {
     wordListAction_->setEnabled(field == 5);
     editMenu_->setEnabled(field == 5 || field == 6);
     if (auto* edit = qobject_cast<QLineEdit*>(now)) edit->deselect();
+    // The opening sentence stands for the date field's first focus.
+    if (openingFocus_ && field == 1) {
+        openingFocus_ = false;
+        return;
+    }
+    openingFocus_ = false;
     announceField(field);
 }
 
@@ -299,6 +309,10 @@ bool TADDF::keyHook(QKeyEvent* event, QWidget* focus) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (field >= 1 && field <= 6) {
             enterInField(field);
+            return true;
+        }
+        if (field == 7 || field == 8) {
+            static_cast<QPushButton*>(focus)->click();
             return true;
         }
         return false;

@@ -91,6 +91,7 @@ private:
     WindowConventions conventions_;
     QString modeWord_;
     bool tracking_ = false;
+    bool openingFocus_ = false;
     int currentField_ = 1;
     std::vector<ListLine> classLines_;
     std::vector<ListLine> itemLines_;

@@ -11,18 +11,7 @@
 namespace tobira {
 
 std::vector<std::string> readWordFile(const std::filesystem::path& file) {
-    std::vector<std::string> words;
-    const std::string text = fromCp932(readFileBytes(file));
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        words.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return words;
+    return splitLines(fromCp932(readFileBytes(file)));
 }
 
 TSELECTF::TSELECTF(Program& program, QWidget* parent)

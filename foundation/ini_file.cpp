@@ -18,20 +18,6 @@ bool sameName(std::string_view a, std::string_view b) {
     return asciiLower(trim(a)) == asciiLower(trim(b));
 }
 
-std::vector<std::string> splitLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find('\n', pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        pos = end + 1;
-    }
-    return lines;
-}
-
 } // namespace
 
 IniFile::Line IniFile::parse(std::string raw) {

@@ -14,20 +14,9 @@ constexpr int kZoomSteps = 8;
 constexpr std::string_view kEndLine = "[END]";
 
 std::vector<std::string> loadLines(const std::filesystem::path& file) {
-    std::vector<std::string> lines;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return lines;
-    const std::string text = fromCp932(readFileBytes(file));
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return lines;
+    if (!std::filesystem::exists(file, ec)) return {};
+    return splitLines(fromCp932(readFileBytes(file)));
 }
 
 void saveLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {

@@ -51,6 +51,10 @@ std::string removeZeros(std::string_view s);
 // True when every character is one of "0123456789"; true for an empty text.
 bool allDigits(std::string_view s);
 
+// The lines of a text (or of raw file bytes), without their CR LF or LF ends; a final line end
+// does not start another line.
+std::vector<std::string> splitLines(std::string_view text);
+
 // --- comma lists ---
 int itemCount(std::string_view list);
 // The n-th item (1-based); empty when n exceeds the count.

@@ -53,20 +53,7 @@ public:
     }
 
 private:
-    std::vector<std::string> rawLines() const {
-        const std::string bytes = readFileBytes(file_);
-        std::vector<std::string> lines;
-        size_t pos = 0;
-        while (pos < bytes.size()) {
-            size_t end = bytes.find('\n', pos);
-            if (end == std::string::npos) end = bytes.size();
-            std::string line = bytes.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(std::move(line));
-            pos = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> rawLines() const { return splitLines(readFileBytes(file_)); }
 
     fs::path file_;
 };

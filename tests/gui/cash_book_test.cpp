@@ -479,6 +479,35 @@ private slots:
         QCOMPARE(window.currentRow(), 1);
     }
 
+    void menusFollowTheRowAndEnterWorksOnTheButtons() {
+        GuiProgram gui(20080305);
+        openYears(gui.program, {2008});
+        const int cash = itemId(gui.program, "現金"), sales = itemId(gui.program, "売上");
+        insertEntry(gui.program.store.db(), {0, 20080305, cash, sales, 500, "売上"}, 20080301);
+        OpenCashBook book(gui, 1);
+        TMainFormF& window = *book.window;
+        // Moved by the grid itself (a click), not by a key.
+        window.grid()->setCurrentIndex(window.model()->index(1, 2));
+        QVERIFY(window.action(QStringLiteral("correct"))->isEnabled());
+        window.grid()->setCurrentIndex(window.model()->index(0, 0));
+        QVERIFY(!window.action(QStringLiteral("correct"))->isEnabled());
+        // Row heights at zoom step 1: the 13-pixel font gives 19, entry rows twice that.
+        QCOMPARE(window.grid()->rowHeight(0), 19);
+        QCOMPARE(window.grid()->rowHeight(1), 38);
+
+        gui.prompter.expect(Answer::Yes);
+        whenModal<TADDF>([&](TADDF* form) {
+            QCOMPARE(spokenAfterDelay(gui.speech), std::string("追加  日付の　文字入力 2008年 3月 5日"));
+            form->amountField()->setFocus();
+            type(QStringLiteral("250"));
+            form->registerButton()->setFocus();
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F2);
+        QCOMPARE(gui.prompter.lastText(), QStringLiteral("データを登録しますか"));
+        QCOMPARE(entriesOn(gui.program, 20080305, "現金").size(), size_t(2));
+    }
+
     void classWithoutItemsShowsAnEmptyLedger() {
         GuiProgram gui(20080305);
         openYears(gui.program, {2008});
