@@ -168,8 +168,8 @@ void removeTableFile(const fs::path& file) {
     fs::remove(fs::path(file.string() + "-journal"), ec);
 }
 
-void fillNewTable(Connection& db, const TableSpec& spec, int fiscalYear, const fs::path& chartFile) {
-    const std::string schema = spec.schema;
+void fillNewTable(Connection& db, const TableSpec& layout, int fiscalYear, const fs::path& chartFile) {
+    const std::string schema = layout.schema;
     if (schema == "kbun") {
         importChartClasses(db, chartFile);
     } else if (schema == "kamoku") {
@@ -208,27 +208,27 @@ YearDatabase::YearDatabase(fs::path dataFolder, const std::string& password, int
     // First every existing file, so a wrong password or a damaged file stops us before we write.
     for (size_t i = 0; i < kTables.size(); ++i) {
         if (missing[i]) continue;
-        const TableSpec& spec = kTables[i];
-        const fs::path file = folder_ / spec.file;
+        const TableSpec& layout = kTables[i];
+        const fs::path file = folder_ / layout.file;
         try {
-            attach(spec.schema, file, rawTableKey(password, readTableSalt(file).value_or(*folderSalt)));
-            Statement check = db.prepare(std::string("SELECT count(*) FROM ") + spec.schema +
+            attach(layout.schema, file, rawTableKey(password, readTableSalt(file).value_or(*folderSalt)));
+            Statement check = db.prepare(std::string("SELECT count(*) FROM ") + layout.schema +
                                          ".sqlite_master WHERE type='table' AND name=?");
-            check.bind(1, spec.table);
+            check.bind(1, layout.table);
             check.step();
             if (check.integer(0) != 1)
-                throw StoreError(unusableFileMessage(folder_, spec.file, "ファイルが壊れています。"));
+                throw StoreError(unusableFileMessage(folder_, layout.file, "ファイルが壊れています。"));
             // A truncated file is shorter than the pages its header counts.
-            Statement pages = db.prepare(std::string("PRAGMA ") + spec.schema + ".page_count");
+            Statement pages = db.prepare(std::string("PRAGMA ") + layout.schema + ".page_count");
             pages.step();
-            Statement size = db.prepare(std::string("PRAGMA ") + spec.schema + ".page_size");
+            Statement size = db.prepare(std::string("PRAGMA ") + layout.schema + ".page_size");
             size.step();
             if (static_cast<std::uintmax_t>(pages.integer(0) * size.integer(0)) > fs::file_size(file))
-                throw StoreError(unusableFileMessage(folder_, spec.file,
+                throw StoreError(unusableFileMessage(folder_, layout.file,
                                                      "ファイルが途中で切れています（壊れています）。"));
         } catch (const DatabaseError&) {
             throw StoreError(unusableFileMessage(
-                folder_, spec.file, "テーブルパスワードが違うか、ファイルが壊れています。"));
+                folder_, layout.file, "テーブルパスワードが違うか、ファイルが壊れています。"));
         }
     }
     if (!missing[2]) ensureEntryHelpers(db);
@@ -236,16 +236,16 @@ YearDatabase::YearDatabase(fs::path dataFolder, const std::string& password, int
     // Then each missing table by itself, all or nothing.
     for (size_t i = 0; i < kTables.size(); ++i) {
         if (!missing[i]) continue;
-        const TableSpec& spec = kTables[i];
-        const fs::path file = folder_ / spec.file;
+        const TableSpec& layout = kTables[i];
+        const fs::path file = folder_ / layout.file;
         try {
-            attach(spec.schema, file, rawTableKey(password, *folderSalt));
+            attach(layout.schema, file, rawTableKey(password, *folderSalt));
             Transaction transaction(db);
-            db.exec(withSchema(spec.create, spec.schema));
-            fillNewTable(db, spec, fiscalYear, chartFile);
+            db.exec(withSchema(layout.create, layout.schema));
+            fillNewTable(db, layout, fiscalYear, chartFile);
             transaction.commit();
         } catch (...) {
-            detach(spec.schema);
+            detach(layout.schema);
             removeTableFile(file);
             throw;
         }
