@@ -58,7 +58,7 @@ TsyokiSetF::TsyokiSetF(Program& program, QWidget* parent)
     connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
     connect(comboBox2_, &QComboBox::activated, this,
             [this] { conventions_.sayNow(comboBox2_->currentText()); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    conventions_.onFocusChange([this](QWidget* now) {
         if (now == comboBox2_)
             conventions_.announce(label2_->text() + QStringLiteral("の 選択 ") +
                                   comboBox2_->currentText());

@@ -134,7 +134,7 @@ TADDF::TADDF(Program& program, const EntryFormRequest& request, QWidget* parent)
             conventions_.sayNow(list->currentText());
         });
     }
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+    conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
     conventions_.setEditAnnouncements(false);
     conventions_.setEscapeCloses(false);
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });

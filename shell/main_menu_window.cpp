@@ -46,6 +46,10 @@ TMainMenuF::TMainMenuF(Program& program)
     conventions_.setEscapeCloses(false);
     board_ = new QWidget(this);
     setCentralWidget(board_);
+    conventions_.onFocusChange([this](QWidget* now) {
+        if (auto* button = qobject_cast<TButtonlItem*>(now))
+            conventions_.announce(button->text() + kConfirmWordNarrow);
+    });
     buildMenus();
     resize(400, 420);
 }

@@ -60,7 +60,7 @@ TPasswordF::TPasswordF(Program& program, QWidget* parent)
     conventions_.setEditAnnouncements(false);
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
     connect(button1_, &QPushButton::clicked, this, &TPasswordF::removePassword);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    conventions_.onFocusChange([this](QWidget* now) {
         if (now == edit1_) conventions_.announce(label1_->text() + QStringLiteral("の　文字入力"));
         else if (now == edit2_) conventions_.announce(label2_->text() + QStringLiteral("の　文字入力"));
         else if (now == button1_ && program_.speech.channelUsable())

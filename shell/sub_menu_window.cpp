@@ -73,7 +73,7 @@ TSubMenuF::TSubMenuF(Program& program, QWidget* parent)
     }
     for (size_t i = 1; i < buttons_.size(); ++i) setTabOrder(buttons_[i - 1], buttons_[i]);
     setFixedSize(200, top);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    conventions_.onFocusChange([this](QWidget* now) {
         for (size_t i = 0; i < buttons_.size(); ++i)
             if (now == buttons_[i])
                 // The caption with its line break, as the button carries it.

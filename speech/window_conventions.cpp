@@ -169,6 +169,12 @@ WindowConventions::WindowConventions(QWidget* window, Program& program)
 
 WindowConventions::~WindowConventions() { qApp->removeEventFilter(this); }
 
+void WindowConventions::onFocusChange(std::function<void(QWidget* now)> handler) {
+    connect(qApp, &QApplication::focusChanged, this, [this, handler](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == window_) handler(now);
+    });
+}
+
 void WindowConventions::sayNow(const QString& text) { program_.speech.say(text.toStdString()); }
 
 Answer WindowConventions::ask(const QString& text, Buttons buttons, const QString& caption) {

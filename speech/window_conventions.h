@@ -97,6 +97,9 @@ public:
     ~WindowConventions() override;
 
     void setKeyHandler(KeyHandler handler) { handler_ = std::move(handler); }
+    // Called when the focus moves to a control of this window. The handler goes with these
+    // conventions, before the window's own members, so a closing window never runs it.
+    void onFocusChange(std::function<void(QWidget* now)> handler);
     // Esc closes the window (after clearing a selection); off for windows that handle Esc.
     void setEscapeCloses(bool closes) { escapeCloses_ = closes; }
     // The Ctrl+A/C/V/X announcements in text fields; off where a window's own commands do it.

@@ -55,7 +55,7 @@ done
 
 # Tab to the next button, then end the program from the file menu.
 xdotool key Tab
-await $'の 確認'
+await $'speak\t預金の 確認'
 xdotool key alt+f
 sleep 0.5
 xdotool key x
