@@ -208,7 +208,7 @@ void TMainMenuF::chartLinkAtStart() {
         readSetting(program_.zuzadIni(), zuzad::ChartFolder).empty()
             ? program_.paths.home / "kartedat"
             : std::filesystem::path(readSetting(program_.zuzadIni(), zuzad::ChartFolder));
-    const bool exists = ChartDatabase(folder, program_.state.tablePassword).exists();
+    const bool exists = ChartDatabase::presentIn(folder);
     chartLinkMenu_->menuAction()->setVisible(exists);
     ControlValues& control = program_.store.control();
     if (exists) {

@@ -288,9 +288,9 @@ ChartDatabase::ChartDatabase(fs::path folder, const std::string& password)
     }
 }
 
-bool ChartDatabase::exists() const {
+bool ChartDatabase::presentIn(const fs::path& folder) {
     std::error_code ec;
-    return fs::exists(folder_ / "sejyutuTable.dat", ec);
+    return fs::exists(folder / "sejyutuTable.dat", ec);
 }
 
 } // namespace tobira

@@ -49,7 +49,8 @@ class ChartDatabase {
 public:
     ChartDatabase(std::filesystem::path folder, const std::string& password);
     // True when the chart program's takings table is present in the folder.
-    bool exists() const;
+    bool exists() const { return presentIn(folder_); }
+    static bool presentIn(const std::filesystem::path& folder);
     bool isOpen() const { return attached_; }
     Connection& connection() { return connection_; }
     const std::filesystem::path& folder() const { return folder_; }

@@ -289,6 +289,31 @@ private slots:
         QCOMPARE(startPeriodNumber(gui.program.paths.dataRoot()), 2);
     }
 
+    void chartLinkEntryFollowsTheChartDatabase() {
+        GuiProgram gui;
+        makeYears(gui, {2008});
+        writeBytes(gui.home / "kartedat/sejyutuTable.dat", "");
+        {
+            TMainMenuF menu(gui.program);
+            QVERIFY(startMainMenu(menu));
+            QVERIFY(menu.chartLinkMenu()->menuAction()->isVisible());
+            QVERIFY(menu.chartLinkMenu()->actions()[1]->isChecked());
+            menu.karterenkeiClick(1);
+            QCOMPARE(gui.prompter.lastText(), QStringLiteral("カルテ連携機能を開始します。\r\n取り込み機能が有効になり\r\n次回起動時に治療費売上が転記されます"));
+            QVERIFY(gui.program.store.control().chartLink);
+            menu.close();
+        }
+        // The chart program is gone: the link is switched off at the next start.
+        std::filesystem::remove_all(gui.home / "kartedat");
+        auto program = gui.restart();
+        TMainMenuF menu(*program);
+        QVERIFY(startMainMenu(menu));
+        QVERIFY(!menu.chartLinkMenu()->menuAction()->isVisible());
+        QCOMPARE(gui.prompter.lastText(), QStringLiteral("連携先のとびらのカルテが見つからないので連携を解除します"));
+        program->store.readControlRow();
+        QVERIFY(!program->store.control().chartLink);
+    }
+
     void subMenuButtonsFollowThePeriodAndTheClasses() {
         YearFixture year({2008, 2009});
         const AccountCache& accounts = year.store.accounts();
