@@ -145,13 +145,17 @@ void TMainMenuF::showEvent(QShowEvent* event) {
 bool TMainMenuF::runStartup() {
     Seti_r& state = program_.state;
     const auto zuzad = program_.zuzadIni();
-    try {
-        state.automaticBackup = readSetting(zuzad, zuzad::AutoBackup) == "する";
-        state.setColourScheme(numberFromText(readSetting(zuzad, zuzad::ColourScheme)));
-        state.setZoomStep(numberFromText(readSetting(zuzad, zuzad::ZoomStep)));
-    } catch (const ConversionError&) {
-        // A hand-edited setting that is no number keeps the defaults.
-    }
+    state.automaticBackup = readSetting(zuzad, zuzad::AutoBackup) == "する";
+    // A hand-edited setting that is no number keeps its default.
+    auto number = [&](const SettingKey& key) {
+        try {
+            return numberFromText(readSetting(zuzad, key));
+        } catch (const ConversionError&) {
+            return numberFromText(key.fallback);
+        }
+    };
+    state.setColourScheme(number(zuzad::ColourScheme));
+    state.setZoomStep(number(zuzad::ZoomStep));
     applySchemeColours(board_, state);
 
     if (folderEntries(program_.paths.dataRoot()).empty()) {
@@ -204,10 +208,9 @@ bool TMainMenuF::askPassword() {
 }
 
 void TMainMenuF::chartLinkAtStart() {
+    const std::string setting = readSetting(program_.zuzadIni(), zuzad::ChartFolder);
     const std::filesystem::path folder =
-        readSetting(program_.zuzadIni(), zuzad::ChartFolder).empty()
-            ? program_.paths.home / "kartedat"
-            : std::filesystem::path(readSetting(program_.zuzadIni(), zuzad::ChartFolder));
+        setting.empty() ? program_.paths.home / "kartedat" : std::filesystem::path(setting);
     const bool exists = ChartDatabase::presentIn(folder);
     chartLinkMenu_->menuAction()->setVisible(exists);
     ControlValues& control = program_.store.control();
