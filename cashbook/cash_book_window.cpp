@@ -683,7 +683,6 @@ void TMainFormF::pasteBuffer() {
     session_->load();
     rebuild();
     readOut(prefix, currentRow(), 0);
-    idle_ = true;
 }
 
 void TMainFormF::deleteMarked() {
