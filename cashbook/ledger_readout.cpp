@@ -76,16 +76,8 @@ std::string rowReadout(const LedgerPage& page, std::string_view prefix, int row,
 }
 
 CursorReading readUpDown(const LedgerPage& page, int row, int column, bool up) {
-    std::string_view prefix;
-    int target = row;
-    if (up) {
-        if (row <= 1) prefix = kTopEdge;
-        else target = row - 1;
-    } else {
-        if (row >= page.lastRow()) prefix = kBottomEdge;
-        else target = row + 1;
-    }
-    return {target, column, rowReadout(page, prefix, target, column)};
+    const EdgeStep step = stepWithin(row, 1, page.lastRow(), up, kTopEdge, kBottomEdge);
+    return {step.target, column, rowReadout(page, step.edge, step.target, column)};
 }
 
 CursorReading readLeftRight(const LedgerPage& page, int row, int column, bool left) {
@@ -111,13 +103,9 @@ CursorReading readLeftRight(const LedgerPage& page, int row, int column, bool le
             else target = column < firstTotal ? firstTotal : column + 1;
         }
     } else {
-        if (left) {
-            if (column == 0) edge = kLeftEdge;
-            else target = column - 1;
-        } else {
-            if (column == last) edge = kRightEdge;
-            else target = column + 1;
-        }
+        const EdgeStep step = stepWithin(column, 0, last, left, kLeftEdge, kRightEdge);
+        target = step.target;
+        edge = step.edge;
     }
     return {row, target, std::string(edge) + cellReading(page, row, target)};
 }

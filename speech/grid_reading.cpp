@@ -2,6 +2,12 @@
 
 namespace tobira {
 
+EdgeStep stepWithin(int position, int first, int last, bool backward, std::string_view firstEdge,
+                    std::string_view lastEdge) {
+    if (backward) return position <= first ? EdgeStep{position, firstEdge} : EdgeStep{position - 1, {}};
+    return position >= last ? EdgeStep{position, lastEdge} : EdgeStep{position + 1, {}};
+}
+
 std::string spokenCell(const GridText& grid, int row, int column) {
     const std::string text = grid.cell(row, column);
     if (!grid.isCheckColumn(column)) return text;
@@ -16,32 +22,14 @@ std::string gridYmiage(const GridText& grid, std::string_view prefix, int row, i
 }
 
 GridReading gridUpDown(const GridText& grid, int row, int column, bool up) {
-    const int last = grid.rowCount() - 1;
-    std::string_view prefix;
-    int target = row;
-    if (up) {
-        if (row <= 1) prefix = kTopEdge;
-        else target = row - 1;
-    } else {
-        if (row >= last) prefix = kBottomEdge;
-        else target = row + 1;
-    }
-    return {target, column, gridYmiage(grid, prefix, target, column)};
+    const EdgeStep step = stepWithin(row, 1, grid.rowCount() - 1, up, kTopEdge, kBottomEdge);
+    return {step.target, column, gridYmiage(grid, step.edge, step.target, column)};
 }
 
 GridReading gridLeftRigth(const GridText& grid, int row, int column, bool left) {
-    const int last = grid.columnCount() - 1;
-    std::string_view prefix;
-    int target = column;
-    if (left) {
-        if (column <= 0) prefix = kLeftEdge;
-        else target = column - 1;
-    } else {
-        if (column >= last) prefix = kRightEdge;
-        else target = column + 1;
-    }
-    return {row, target,
-            std::string(prefix) + grid.header(target) + " " + spokenCell(grid, row, target)};
+    const EdgeStep step = stepWithin(column, 0, grid.columnCount() - 1, left, kLeftEdge, kRightEdge);
+    return {row, step.target,
+            std::string(step.edge) + grid.header(step.target) + " " + spokenCell(grid, row, step.target)};
 }
 
 } // namespace tobira

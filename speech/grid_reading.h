@@ -34,6 +34,14 @@ struct GridReading {
     std::string text;
 };
 
+// One step of a cursor between first and last: at an edge it stays and names the edge.
+struct EdgeStep {
+    int target = 0;
+    std::string_view edge; // empty unless the cursor stayed at an edge
+};
+EdgeStep stepWithin(int position, int first, int last, bool backward, std::string_view firstEdge,
+                    std::string_view lastEdge);
+
 // A check-box cell reads as its state, never as the raw cell.
 std::string spokenCell(const GridText& grid, int row, int column);
 // prefix + " " + (" " + header + " " + cell) for every column from `column` to the last.

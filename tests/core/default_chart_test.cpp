@@ -18,12 +18,6 @@ std::string chartText(const std::string& classes, const std::string& items) {
     return "科目データ\r\n[科目分類]\r\n" + classes + "[END]\r\n[白色申告]\r\n" + items + "[END]\r\n";
 }
 
-std::int64_t count(Connection& db, const std::string& sql) {
-    Statement statement = db.prepare(sql);
-    statement.step();
-    return statement.integer(0);
-}
-
 TEST(DefaultChart, ShippedChartHasTheLinesTheStatementsNeed) {
     TempFolder home;
     YearDatabase year(home / "2008", "kqxwnpl", 2008, shippedChart());
@@ -102,7 +96,7 @@ TEST(DefaultChart, SalesAndRentRowsAddTheirSecondItems) {
         EXPECT_EQ(rows.integer(5), e.line) << e.name;
     }
     EXPECT_FALSE(rows.step());
-    EXPECT_EQ(count(db, "SELECT count(*) FROM KamokuBunTable"), 3) << "empty lines are skipped";
+    EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM KamokuBunTable"), 3) << "empty lines are skipped";
     AccountCache accounts;
     accounts.load(db);
     EXPECT_EQ(accounts.chartSalesItemId(), 4);
@@ -129,8 +123,8 @@ TEST(DefaultChart, FileShapesThatImportNothingOrEverything) {
         TempFolder home;
         writeBytes(home / "k.txt", toCp932(c.text));
         YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "k.txt");
-        EXPECT_EQ(count(year.connection(), "SELECT count(*) FROM KamokuBunTable"), c.classes) << c.what;
-        EXPECT_EQ(count(year.connection(), "SELECT count(*) FROM KamokuTable WHERE PASSWORDCHK=0"),
+        EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuBunTable"), c.classes) << c.what;
+        EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuTable WHERE PASSWORDCHK=0"),
                   c.items)
             << c.what;
     }
@@ -139,8 +133,8 @@ TEST(DefaultChart, FileShapesThatImportNothingOrEverything) {
 TEST(DefaultChart, MissingFileLeavesOnlyTheControlRows) {
     TempFolder home;
     YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "absent.txt");
-    EXPECT_EQ(count(year.connection(), "SELECT count(*) FROM KamokuBunTable"), 0);
-    EXPECT_EQ(count(year.connection(), "SELECT count(*) FROM KamokuTable"), 1);
+    EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuBunTable"), 0);
+    EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuTable"), 1);
 }
 
 TEST(DefaultChart, BadRowsNameTheLineAndLeaveNoTableBehind) {

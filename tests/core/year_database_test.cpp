@@ -28,12 +28,6 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return files;
 }
 
-std::int64_t count(Connection& db, const std::string& sql) {
-    Statement statement = db.prepare(sql);
-    statement.step();
-    return statement.integer(0);
-}
-
 TEST(YearDatabase, NewFolderGetsFourEncryptedTablesWithTheirControlRows) {
     TempFolder home;
     YearDatabase year(home / "sinkokudat/2008", "kqxwnpl", 2008, shippedChart());
@@ -43,18 +37,18 @@ TEST(YearDatabase, NewFolderGetsFourEncryptedTablesWithTheirControlRows) {
         EXPECT_NE(bytes.substr(0, 15), "SQLite format 3") << file << " must be encrypted";
     }
     Connection& db = year.connection();
-    EXPECT_EQ(count(db, "SELECT Kamokuid FROM KamokuTable WHERE PASSWORDCHK=1"), 1);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM KamokuTable WHERE PASSWORDCHK=1 AND Kamokubun IS NULL"
+    EXPECT_EQ(testing::scalar(db, "SELECT Kamokuid FROM KamokuTable WHERE PASSWORDCHK=1"), 1);
+    EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM KamokuTable WHERE PASSWORDCHK=1 AND Kamokubun IS NULL"
                         " AND KamokuName IS NULL"),
               1);
-    EXPECT_EQ(count(db, "SELECT min(Kamokuid) FROM KamokuTable WHERE PASSWORDCHK=0"), 2);
+    EXPECT_EQ(testing::scalar(db, "SELECT min(Kamokuid) FROM KamokuTable WHERE PASSWORDCHK=0"), 2);
     EXPECT_EQ(Statements(db).fetchValue("SELECT KamokuName FROM KamokuTable WHERE Kamokuid=2",
                                         "KamokuName"),
               "現金");
-    EXPECT_EQ(count(db, "SELECT Hizuke FROM SiwakeTable WHERE PASSWORDCHK=1"), 2008);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM SiwakeTable"), 1);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM EtcSetTable"), 0);
-    EXPECT_GT(count(db, "SELECT count(*) FROM KamokuBunTable"), 8);
+    EXPECT_EQ(testing::scalar(db, "SELECT Hizuke FROM SiwakeTable WHERE PASSWORDCHK=1"), 2008);
+    EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM SiwakeTable"), 1);
+    EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM EtcSetTable"), 0);
+    EXPECT_GT(testing::scalar(db, "SELECT count(*) FROM KamokuBunTable"), 8);
 }
 
 TEST(YearDatabase, MissingFileGetsOnlyItsTableBack) {
@@ -71,8 +65,8 @@ TEST(YearDatabase, MissingFileGetsOnlyItsTableBack) {
     {
         YearDatabase year(folder, "kqxwnpl", 2008, shippedChart());
         Connection& db = year.connection();
-        EXPECT_EQ(count(db, "SELECT count(*) FROM EtcSetTable"), 0);
-        EXPECT_EQ(count(db, "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"), 1);
+        EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM EtcSetTable"), 0);
+        EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"), 1);
         EXPECT_EQ(Statements(db).fetchValue("SELECT KamokuName FROM KamokuTable WHERE Kamokuid=2",
                                             "KamokuName"),
                   "手許現金")
@@ -82,9 +76,9 @@ TEST(YearDatabase, MissingFileGetsOnlyItsTableBack) {
     fs::remove(folder / kEntryTableFile);
     YearDatabase year(folder, "kqxwnpl", 2008, shippedChart());
     Connection& db = year.connection();
-    EXPECT_EQ(count(db, "SELECT count(*) FROM SiwakeTable"), 1);
-    EXPECT_EQ(count(db, "SELECT Hizuke FROM SiwakeTable WHERE PASSWORDCHK=1"), 2008);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM KamokuTable WHERE KamokuName='手許現金'"), 1);
+    EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM SiwakeTable"), 1);
+    EXPECT_EQ(testing::scalar(db, "SELECT Hizuke FROM SiwakeTable WHERE PASSWORDCHK=1"), 2008);
+    EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM KamokuTable WHERE KamokuName='手許現金'"), 1);
 }
 
 TEST(YearDatabase, WrongPasswordNamesFolderAndFileAndWritesNothing) {
@@ -167,7 +161,7 @@ TEST(YearDatabase, TransactionIsAllOrNothing) {
         FAIL();
     } catch (const DatabaseError&) {
     }
-    EXPECT_EQ(count(db, "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"), 0);
+    EXPECT_EQ(testing::scalar(db, "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"), 0);
 }
 
 TEST(YearDatabase, LockThatDoesNotClearGivesAClearMessage) {

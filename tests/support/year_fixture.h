@@ -18,6 +18,13 @@ inline std::filesystem::path sourceFolder() { return TOBIRA_SOURCE_DIR; }
 inline std::filesystem::path shippedChart() { return sourceFolder() / "data" / "kamokudat.txt"; }
 inline constexpr const char* kDefaultTablePassword = "kqxwnpl";
 
+// The first column of the first row of a query.
+inline std::int64_t scalar(Connection& db, const std::string& sql) {
+    Statement statement = db.prepare(sql);
+    statement.step();
+    return statement.integer(0);
+}
+
 // Writes "SuitouSet.ini" with one section per year; all but the last are closed.
 inline void writePeriods(const std::filesystem::path& dataRoot, std::initializer_list<int> years,
                          int selected = 0) {
