@@ -95,44 +95,39 @@ constexpr const char* kEntryIndexes =
 // Monthly totals per pair of debit and credit item, kept by the engine itself on every write
 // of an entry (any program's), so a balance reads a dozen totals instead of a year of entries.
 // The control row never counts.
-constexpr const char* kMonthTotals =
+constexpr const char* kMonthTotalTable =
     "CREATE TABLE IF NOT EXISTS siwake.SiwakeMonthTotal ("
     " karikata INTEGER NOT NULL, kasikata INTEGER NOT NULL, Tuki INTEGER NOT NULL,"
     " Kingaku LARGEINT NOT NULL, Kensu INTEGER NOT NULL,"
     " PRIMARY KEY (karikata, kasikata, Tuki)) WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS siwake.SiwakeMonthTotalKasikata ON SiwakeMonthTotal(kasikata, Tuki);"
-    "CREATE TRIGGER IF NOT EXISTS siwake.SiwakeMonthTotalInsert AFTER INSERT ON SiwakeTable"
-    " WHEN NEW.PASSWORDCHK=0 BEGIN"
-    "  INSERT OR IGNORE INTO SiwakeMonthTotal VALUES (IFNULL(NEW.karikata,0),"
-    "   IFNULL(NEW.kasikata,0), IFNULL(NEW.Hizuke,0)/100, 0, 0);"
-    "  UPDATE SiwakeMonthTotal SET Kingaku=Kingaku+IFNULL(NEW.Kingaku,0), Kensu=Kensu+1"
-    "   WHERE karikata=IFNULL(NEW.karikata,0) AND kasikata=IFNULL(NEW.kasikata,0)"
-    "   AND Tuki=IFNULL(NEW.Hizuke,0)/100;"
-    " END;"
-    "CREATE TRIGGER IF NOT EXISTS siwake.SiwakeMonthTotalDelete AFTER DELETE ON SiwakeTable"
-    " WHEN OLD.PASSWORDCHK=0 BEGIN"
-    "  UPDATE SiwakeMonthTotal SET Kingaku=Kingaku-IFNULL(OLD.Kingaku,0), Kensu=Kensu-1"
-    "   WHERE karikata=IFNULL(OLD.karikata,0) AND kasikata=IFNULL(OLD.kasikata,0)"
-    "   AND Tuki=IFNULL(OLD.Hizuke,0)/100;"
-    "  DELETE FROM SiwakeMonthTotal WHERE Kensu=0 AND karikata=IFNULL(OLD.karikata,0)"
-    "   AND kasikata=IFNULL(OLD.kasikata,0) AND Tuki=IFNULL(OLD.Hizuke,0)/100;"
-    " END;"
-    "CREATE TRIGGER IF NOT EXISTS siwake.SiwakeMonthTotalUpdateOld AFTER UPDATE ON SiwakeTable"
-    " WHEN OLD.PASSWORDCHK=0 BEGIN"
-    "  UPDATE SiwakeMonthTotal SET Kingaku=Kingaku-IFNULL(OLD.Kingaku,0), Kensu=Kensu-1"
-    "   WHERE karikata=IFNULL(OLD.karikata,0) AND kasikata=IFNULL(OLD.kasikata,0)"
-    "   AND Tuki=IFNULL(OLD.Hizuke,0)/100;"
-    "  DELETE FROM SiwakeMonthTotal WHERE Kensu=0 AND karikata=IFNULL(OLD.karikata,0)"
-    "   AND kasikata=IFNULL(OLD.kasikata,0) AND Tuki=IFNULL(OLD.Hizuke,0)/100;"
-    " END;"
-    "CREATE TRIGGER IF NOT EXISTS siwake.SiwakeMonthTotalUpdateNew AFTER UPDATE ON SiwakeTable"
-    " WHEN NEW.PASSWORDCHK=0 BEGIN"
-    "  INSERT OR IGNORE INTO SiwakeMonthTotal VALUES (IFNULL(NEW.karikata,0),"
-    "   IFNULL(NEW.kasikata,0), IFNULL(NEW.Hizuke,0)/100, 0, 0);"
-    "  UPDATE SiwakeMonthTotal SET Kingaku=Kingaku+IFNULL(NEW.Kingaku,0), Kensu=Kensu+1"
-    "   WHERE karikata=IFNULL(NEW.karikata,0) AND kasikata=IFNULL(NEW.kasikata,0)"
-    "   AND Tuki=IFNULL(NEW.Hizuke,0)/100;"
-    " END;";
+    "CREATE INDEX IF NOT EXISTS siwake.SiwakeMonthTotalKasikata ON SiwakeMonthTotal(kasikata, Tuki);";
+
+// The trigger body that adds the NEW row to its month, or takes the OLD row out of it.
+std::string monthTotalBody(bool add) {
+    const std::string row = add ? "NEW" : "OLD";
+    const std::string key = "karikata=IFNULL(" + row + ".karikata,0) AND kasikata=IFNULL(" + row +
+                            ".kasikata,0) AND Tuki=IFNULL(" + row + ".Hizuke,0)/100";
+    if (add)
+        return "INSERT OR IGNORE INTO SiwakeMonthTotal VALUES (IFNULL(NEW.karikata,0),"
+               " IFNULL(NEW.kasikata,0), IFNULL(NEW.Hizuke,0)/100, 0, 0);"
+               " UPDATE SiwakeMonthTotal SET Kingaku=Kingaku+IFNULL(NEW.Kingaku,0), Kensu=Kensu+1"
+               " WHERE " + key + ";";
+    return "UPDATE SiwakeMonthTotal SET Kingaku=Kingaku-IFNULL(OLD.Kingaku,0), Kensu=Kensu-1"
+           " WHERE " + key + "; DELETE FROM SiwakeMonthTotal WHERE Kensu=0 AND " + key + ";";
+}
+
+std::string monthTotalTrigger(const char* name, const char* event, bool add) {
+    return std::string("CREATE TRIGGER IF NOT EXISTS siwake.") + name + " AFTER " + event +
+           " ON SiwakeTable WHEN " + (add ? "NEW" : "OLD") + ".PASSWORDCHK=0 BEGIN " +
+           monthTotalBody(add) + " END;";
+}
+
+std::string monthTotals() {
+    return kMonthTotalTable + monthTotalTrigger("SiwakeMonthTotalInsert", "INSERT", true) +
+           monthTotalTrigger("SiwakeMonthTotalDelete", "DELETE", false) +
+           monthTotalTrigger("SiwakeMonthTotalUpdateOld", "UPDATE", false) +
+           monthTotalTrigger("SiwakeMonthTotalUpdateNew", "UPDATE", true);
+}
 
 // Fills the totals from the entries; for a year folder written before they existed.
 constexpr const char* kFillMonthTotals =
@@ -147,7 +142,7 @@ void ensureEntryHelpers(Connection& db) {
     const bool hadTotals = probe.integer(0) == 1;
     Transaction transaction(db);
     db.exec(kEntryIndexes);
-    db.exec(kMonthTotals);
+    db.exec(monthTotals());
     if (!hadTotals) db.exec(kFillMonthTotals);
     transaction.commit();
 }
@@ -178,7 +173,7 @@ void fillNewTable(Connection& db, const TableSpec& layout, int fiscalYear, const
         importChartItems(db, chartFile);
     } else if (schema == "siwake") {
         db.exec(kEntryIndexes);
-        db.exec(kMonthTotals);
+        db.exec(monthTotals());
         db.run("INSERT INTO SiwakeTable (Hizuke, PASSWORDCHK) VALUES (?, 1)", {fiscalYear});
     }
 }
