@@ -17,7 +17,7 @@ std::vector<int> offeredYears(int today) {
     return {year - 1, year};
 }
 
-TsyokiSetF::TsyokiSetF(Program& program, QWidget* parent)
+InitialSettingsWindow::InitialSettingsWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program) {
     setWindowTitle(QStringLiteral("初期設定"));
     setModal(true);
@@ -54,7 +54,7 @@ TsyokiSetF::TsyokiSetF(Program& program, QWidget* parent)
     setTabOrder(comboBox2_, button1_);
     setTabOrder(button1_, button2_);
 
-    connect(button1_, &QPushButton::clicked, this, &TsyokiSetF::registerYear);
+    connect(button1_, &QPushButton::clicked, this, &InitialSettingsWindow::registerYear);
     connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
     connect(comboBox2_, &QComboBox::activated, this,
             [this] { conventions_.sayNow(comboBox2_->currentText()); });
@@ -67,12 +67,12 @@ TsyokiSetF::TsyokiSetF(Program& program, QWidget* parent)
     });
 }
 
-void TsyokiSetF::showEvent(QShowEvent* event) {
+void InitialSettingsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     comboBox2_->setFocus();
 }
 
-void TsyokiSetF::registerYear() {
+void InitialSettingsWindow::registerYear() {
     if (conventions_.ask(QStringLiteral("この設定でデータを作成しますか"), Buttons::YesNo) != Answer::Yes)
         return;
     const int year = comboBox2_->currentText().toInt();

@@ -1,7 +1,7 @@
 // The first start: the fiscal year to keep books for, the period file and the year folder.
 #pragma once
 
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QDialog>
 #include <vector>
@@ -15,10 +15,10 @@ namespace tobira {
 // The years offered on a day: from 15 March only that year, before it the previous one too.
 std::vector<int> offeredYears(int today);
 
-class TsyokiSetF : public QDialog {
+class InitialSettingsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TsyokiSetF(Program& program, QWidget* parent = nullptr);
+    explicit InitialSettingsWindow(Program& program, QWidget* parent = nullptr);
 
     QComboBox* yearList() const { return comboBox2_; }
     QPushButton* registerButton() const { return button1_; }

@@ -45,7 +45,7 @@ void openView(benchmark::State& state, int kind) {
     int rows = 0;
     for (auto _ : state) {
         // Query, balances, model, grid, caption and the first read-out queued.
-        TMainFormF window(b.program);
+        CashBookWindow window(b.program);
         window.show();
         rows = window.model()->rowCount();
         state.PauseTiming();
@@ -64,7 +64,7 @@ BENCHMARK(MonthView)->Unit(benchmark::kMillisecond)->Iterations(10);
 void DayViewPageMove(benchmark::State& state) {
     Books& b = books();
     b.viewKind(1);
-    TMainFormF window(b.program);
+    CashBookWindow window(b.program);
     window.show();
     bool forward = false;
     for (auto _ : state) {

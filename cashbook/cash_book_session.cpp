@@ -215,7 +215,7 @@ int CashBookSession::paste() {
 
 void CashBookSession::applyCorrection(int row, int side, int counterItem, std::int64_t amount,
                                       const std::string& description) {
-    TFamilyData record = page_.entryAt(row).record;
+    EntryRowRecord record = page_.entryAt(row).record;
     const auto [debit, credit] = debitAndCredit(side, item_, counterItem);
     record.debitItem = debit;
     record.creditItem = credit;

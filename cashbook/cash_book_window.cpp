@@ -1,8 +1,8 @@
 #include "cashbook/cash_book_window.h"
 
-#include "cashbook/display_settings.h"
+#include "ui/display_settings.h"
 #include "cashbook/entry_form_window.h"
-#include "cashbook/input_dialog.h"
+#include "cashbook/one_field_input_dialog.h"
 #include "cashbook/ledger_readout.h"
 #include "foundation/clock.h"
 #include "foundation/settings.h"
@@ -65,7 +65,7 @@ const DateEntry kDateEntries[] = {
 
 } // namespace
 
-TMainFormF::TMainFormF(Program& program, QWidget* parent)
+CashBookWindow::CashBookWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program) {
     setModal(true);
     model_ = new LedgerModel(this);
@@ -88,14 +88,14 @@ TMainFormF::TMainFormF(Program& program, QWidget* parent)
     // Widths are written once the user has finished dragging a column edge.
     widthSaver_.setSingleShot(true);
     widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, &TMainFormF::saveColumnWidths);
+    connect(&widthSaver_, &QTimer::timeout, this, &CashBookWindow::saveColumnWidths);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!applyingWidths_) widthSaver_.start();
     });
     // "データ訂正" and the other entries follow the current row, however it moved.
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateMenus(); });
 
-    const Seti_r& state = program_.state;
+    const ProgramState& state = program_.state;
     const auto zuzad = program_.zuzadIni();
     session_ = std::make_unique<CashBookSession>(program_.store, state.ledgerClass,
                                                  storedViewKind(zuzad), todayDateInt());
@@ -113,12 +113,12 @@ TMainFormF::TMainFormF(Program& program, QWidget* parent)
     resize(1000, 700);
 }
 
-TMainFormF::~TMainFormF() {
+CashBookWindow::~CashBookWindow() {
     // The grid outlives the session while the dialog goes: it must not read a freed page.
     model_->setPage(nullptr);
 }
 
-void TMainFormF::showEvent(QShowEvent* event) {
+void CashBookWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (idle_) return;
     grid_->setFocus();
@@ -127,24 +127,24 @@ void TMainFormF::showEvent(QShowEvent* event) {
     idle_ = true;
 }
 
-void TMainFormF::resizeEvent(QResizeEvent* event) {
+void CashBookWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     applyColumnWidths();
 }
 
-QAction* TMainFormF::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* CashBookWindow::action(const QString& name) const { return findChild<QAction*>(name); }
 
-int TMainFormF::currentRow() const {
+int CashBookWindow::currentRow() const {
     const QModelIndex index = grid_->currentIndex();
     return index.isValid() ? index.row() + 1 : 1;
 }
 
-int TMainFormF::currentColumn() const {
+int CashBookWindow::currentColumn() const {
     const QModelIndex index = grid_->currentIndex();
     return index.isValid() ? index.column() : 0;
 }
 
-void TMainFormF::setCursor(int row, int column) {
+void CashBookWindow::setCursor(int row, int column) {
     const int rows = model_->rowCount();
     if (rows == 0) return;
     row = std::clamp(row, 1, rows);
@@ -155,7 +155,7 @@ void TMainFormF::setCursor(int row, int column) {
 
 // ---- building ----
 
-void TMainFormF::buildMenus() {
+void CashBookWindow::buildMenus() {
     auto* bar = new QMenuBar(this);
     menuBar_ = bar;
     auto add = [this](QMenu* menu, const QString& name, const QString& caption, auto handler) {
@@ -237,7 +237,7 @@ void TMainFormF::buildMenus() {
     if (step >= 1 && step <= kZoomSteps) zoomActions_[static_cast<size_t>(step - 1)]->setChecked(true);
 }
 
-void TMainFormF::buildItemMenu() {
+void CashBookWindow::buildItemMenu() {
     itemMenu_->clear();
     for (QAction* action : itemGroup_->actions()) itemGroup_->removeAction(action);
     int n = 0;
@@ -253,7 +253,7 @@ void TMainFormF::buildItemMenu() {
     itemMenu_->menuAction()->setVisible(session_->itemMenuVisible());
 }
 
-void TMainFormF::setDateMenu() {
+void CashBookWindow::setDateMenu() {
     const ViewKind kind = session_->kind();
     const bool newest = session_->period().newest;
     for (const DateEntry& entry : kDateEntries) {
@@ -269,8 +269,8 @@ void TMainFormF::setDateMenu() {
     dateMenu_->menuAction()->setVisible(!(kind == ViewKind::Year && !newest));
 }
 
-void TMainFormF::applyLookToGrid() {
-    const Seti_r& state = program_.state;
+void CashBookWindow::applyLookToGrid() {
+    const ProgramState& state = program_.state;
     applySchemeColours(grid_, state);
     grid_->setFont(programFont(state.fontSize));
     grid_->horizontalHeader()->setFont(programFont(state.fontSize));
@@ -278,13 +278,13 @@ void TMainFormF::applyLookToGrid() {
         schemeActions_[i]->setChecked(static_cast<int>(i + 1) == state.colourScheme);
 }
 
-int TMainFormF::rowHeight() const {
+int CashBookWindow::rowHeight() const {
     const int fontPixels = QFontInfo(grid_->font()).pixelSize();
     return program_.state.zoomStep <= 2 ? fontPixels * 3 / 2 : fontPixels * 13 / 10;
 }
 
 // Columns, widths, rows and caption for the page the session holds now.
-void TMainFormF::rebuild() {
+void CashBookWindow::rebuild() {
     const int row = currentRow(), column = currentColumn();
     const LedgerPage& page = session_->page();
     model_->setPage(&page);
@@ -302,7 +302,7 @@ void TMainFormF::rebuild() {
     updateMenus();
 }
 
-void TMainFormF::setBuiltInWidths() {
+void CashBookWindow::setBuiltInWidths() {
     // Widths that fit the texts at the opening size, until the user sets and stores others.
     const LedgerPage& page = session_->page();
     const int em = QFontMetrics(grid_->font()).horizontalAdvance(QStringLiteral("０"));
@@ -316,7 +316,7 @@ void TMainFormF::setBuiltInWidths() {
     applyingWidths_ = false;
 }
 
-void TMainFormF::applyColumnWidths() {
+void CashBookWindow::applyColumnWidths() {
     const LedgerPage& page = session_->page();
     const std::string keys = columnKeyList(page.columns());
     const std::vector<std::string> widths =
@@ -340,7 +340,7 @@ void TMainFormF::applyColumnWidths() {
     applyingWidths_ = false;
 }
 
-void TMainFormF::saveColumnWidths() {
+void CashBookWindow::saveColumnWidths() {
     const LedgerPage& page = session_->page();
     std::vector<std::string> widths;
     for (int c = 0; c < page.columnCount(); ++c) widths.push_back(std::to_string(grid_->columnWidth(c)));
@@ -352,7 +352,7 @@ void TMainFormF::saveColumnWidths() {
     }
 }
 
-void TMainFormF::updateMenus() {
+void CashBookWindow::updateMenus() {
     const CashBookSession& s = *session_;
     const int row = currentRow();
     action(QStringLiteral("print"))->setEnabled(false);
@@ -367,13 +367,13 @@ void TMainFormF::updateMenus() {
 
 // ---- speech ----
 
-void TMainFormF::announce(const std::string& text) { conventions_.announce(q(text)); }
+void CashBookWindow::announce(const std::string& text) { conventions_.announce(q(text)); }
 
-void TMainFormF::readOut(const std::string& prefix, int row, int column) {
+void CashBookWindow::readOut(const std::string& prefix, int row, int column) {
     announce(rowReadout(session_->page(), prefix, row, column));
 }
 
-void TMainFormF::readOutCaption(const std::string& prefix) {
+void CashBookWindow::readOutCaption(const std::string& prefix) {
     const LedgerPage& page = session_->page();
     std::string text = prefix + captionText(page);
     if (!session_->hasItem()) {
@@ -385,7 +385,7 @@ void TMainFormF::readOutCaption(const std::string& prefix) {
 
 // ---- keys ----
 
-bool TMainFormF::keyHook(QKeyEvent* event, QWidget*) {
+bool CashBookWindow::keyHook(QKeyEvent* event, QWidget*) {
     const int key = event->key();
     const Qt::KeyboardModifiers raw = event->modifiers() & ~Qt::KeypadModifier;
     const bool alt = raw & Qt::AltModifier;
@@ -462,7 +462,7 @@ bool TMainFormF::keyHook(QKeyEvent* event, QWidget*) {
 
 // ---- commands ----
 
-void TMainFormF::showMove(const Move& move) {
+void CashBookWindow::showMove(const Move& move) {
     if (!move.message.empty()) {
         conventions_.message(q(move.message));
         return;
@@ -476,7 +476,7 @@ void TMainFormF::showMove(const Move& move) {
     readOut(move.prefix.empty() ? captionText(page) : move.prefix, currentRow(), currentColumn());
 }
 
-void TMainFormF::pageMove(bool forward, bool large) {
+void CashBookWindow::pageMove(bool forward, bool large) {
     const Move move = session_->pageMove(forward, large);
     showMove(move);
     if (move.moved)
@@ -484,20 +484,20 @@ void TMainFormF::pageMove(bool forward, bool large) {
                          program_.state.productTitle));
 }
 
-void TMainFormF::dataDate(bool up) { showMove(session_->dataDate(up)); }
+void CashBookWindow::dataDate(bool up) { showMove(session_->dataDate(up)); }
 
-void TMainFormF::jump(int date) { showMove(session_->jumpTo(date)); }
+void CashBookWindow::jump(int date) { showMove(session_->jumpTo(date)); }
 
-void TMainFormF::backToToday() { jump(todayDateInt()); }
+void CashBookWindow::backToToday() { jump(todayDateInt()); }
 
-void TMainFormF::jumpDialog(bool relative) {
+void CashBookWindow::jumpDialog(bool relative) {
     idle_ = false;
-    Seti_r& state = program_.state;
+    ProgramState& state = program_.state;
     state.modeText = relative ? "日にち指定ジャンプ" : "年月日指定ジャンプ";
     state.transferText = std::to_string(session_->page().range().from);
     state.dialogResult = false;
     {
-        TInputF input(program_, this);
+        OneFieldInputDialog input(program_, this);
         input.exec();
     }
     idle_ = true;
@@ -509,7 +509,7 @@ void TMainFormF::jumpDialog(bool relative) {
     }
 }
 
-void TMainFormF::switchKind(ViewKind kind) {
+void CashBookWindow::switchKind(ViewKind kind) {
     writeSetting(program_.zuzadIni(), zuzad::ViewKind, std::to_string(static_cast<int>(kind)));
     const std::string prefix = session_->switchKind(kind);
     kindActions_[static_cast<size_t>(static_cast<int>(kind) - 1)]->setChecked(true);
@@ -520,8 +520,8 @@ void TMainFormF::switchKind(ViewKind kind) {
     readOut(prefix + captionText(session_->page()), currentRow(), currentColumn());
 }
 
-void TMainFormF::setZoom(int step, bool fromMenu) {
-    Seti_r& state = program_.state;
+void CashBookWindow::setZoom(int step, bool fromMenu) {
+    ProgramState& state = program_.state;
     if (fromMenu && step == state.zoomStep) {
         readOut(captionText(session_->page()), currentRow(), 0);
         return;
@@ -534,8 +534,8 @@ void TMainFormF::setZoom(int step, bool fromMenu) {
     readOut(zoomWord(step) + captionText(session_->page()), currentRow(), 0);
 }
 
-void TMainFormF::setScheme(int scheme) {
-    Seti_r& state = program_.state;
+void CashBookWindow::setScheme(int scheme) {
+    ProgramState& state = program_.state;
     if (scheme != state.colourScheme) {
         writeSetting(program_.zuzadIni(), zuzad::ColourScheme, std::to_string(scheme));
         state.setColourScheme(scheme);
@@ -546,7 +546,7 @@ void TMainFormF::setScheme(int scheme) {
     readOut(captionText(session_->page()), currentRow(), 0);
 }
 
-void TMainFormF::chooseItem(int id) {
+void CashBookWindow::chooseItem(int id) {
     session_->chooseItem(id);
     for (QAction* entry : itemGroup_->actions()) entry->setChecked(false);
     int n = 0;
@@ -558,7 +558,7 @@ void TMainFormF::chooseItem(int id) {
     readOut(captionText(session_->page()), currentRow(), 0);
 }
 
-void TMainFormF::addEntry() {
+void CashBookWindow::addEntry() {
     idle_ = false;
     const std::string refusal = session_->addRefusal();
     if (!refusal.empty()) {
@@ -574,7 +574,7 @@ void TMainFormF::addEntry() {
     request.lastCounterItem = program_.state.lastCounterItem;
     bool saved = false;
     {
-        TADDF form(program_, request, this);
+        EntryFormWindow form(program_, request, this);
         form.exec();
         saved = form.result().saved;
     }
@@ -586,7 +586,7 @@ void TMainFormF::addEntry() {
     idle_ = true;
 }
 
-void TMainFormF::correctEntry() {
+void CashBookWindow::correctEntry() {
     const int row = currentRow();
     if (!session_->correctionEnabled(row)) return;
     idle_ = false;
@@ -596,7 +596,7 @@ void TMainFormF::correctEntry() {
         idle_ = true;
         return;
     }
-    const TFamilyData record = session_->page().entryAt(row).record;
+    const EntryRowRecord record = session_->page().entryAt(row).record;
     EntryFormRequest request;
     request.adding = false;
     request.item = session_->item();
@@ -610,7 +610,7 @@ void TMainFormF::correctEntry() {
     request.description = record.description;
     EntryFormResult result;
     {
-        TADDF form(program_, request, this);
+        EntryFormWindow form(program_, request, this);
         form.exec();
         result = form.result();
     }
@@ -623,7 +623,7 @@ void TMainFormF::correctEntry() {
     idle_ = true;
 }
 
-void TMainFormF::toggleMark() {
+void CashBookWindow::toggleMark() {
     const std::optional<bool> marked = session_->toggleMark(currentRow());
     if (!marked) return;
     model_->refresh();
@@ -631,27 +631,27 @@ void TMainFormF::toggleMark() {
     announce(std::string(*marked ? cashbook_words::Marked : cashbook_words::Unmarked));
 }
 
-void TMainFormF::markAll() {
+void CashBookWindow::markAll() {
     session_->markAll();
     model_->refresh();
     updateMenus();
     announce(std::string(cashbook_words::AllMarked));
 }
 
-void TMainFormF::unmarkAll() {
+void CashBookWindow::unmarkAll() {
     session_->unmarkAll();
     model_->refresh();
     updateMenus();
     announce(std::string(cashbook_words::AllUnmarked));
 }
 
-void TMainFormF::copyMarked() {
+void CashBookWindow::copyMarked() {
     const int count = session_->copyMarked();
     updateMenus();
     announce(std::to_string(count) + "件のコピー");
 }
 
-void TMainFormF::cutMarked() {
+void CashBookWindow::cutMarked() {
     const QString question = QStringLiteral("選択された %1件のデータを 切り取りますか").arg(session_->markCount());
     if (conventions_.ask(question, Buttons::YesNo, QStringLiteral("切り取り確認")) != Answer::Yes) {
         readOut("", currentRow(), 0);
@@ -668,7 +668,7 @@ void TMainFormF::cutMarked() {
     announce(std::to_string(session_->copyBuffer().size()) + "件の 切り取り");
 }
 
-void TMainFormF::pasteBuffer() {
+void CashBookWindow::pasteBuffer() {
     const int count = static_cast<int>(session_->copyBuffer().size());
     std::string prefix;
     if (conventions_.ask(QStringLiteral("%1件のデータを貼り付けますか").arg(count), Buttons::YesNo) == Answer::Yes) {
@@ -685,7 +685,7 @@ void TMainFormF::pasteBuffer() {
     readOut(prefix, currentRow(), 0);
 }
 
-void TMainFormF::deleteMarked() {
+void CashBookWindow::deleteMarked() {
     const int count = session_->markCount();
     const QString question = QStringLiteral("選択された %1件のデータを 削除しますか\r※削除されたデータは　元に戻せなくなります").arg(count);
     if (conventions_.ask(question, Buttons::YesNo, QStringLiteral("削除確認")) != Answer::Yes) {
@@ -703,7 +703,7 @@ void TMainFormF::deleteMarked() {
 }
 
 void openCashBook(Program& program, QWidget* parent) {
-    TMainFormF window(program, parent);
+    CashBookWindow window(program, parent);
     window.exec();
 }
 

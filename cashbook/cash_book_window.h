@@ -3,7 +3,7 @@
 
 #include "cashbook/cash_book_session.h"
 #include "cashbook/ledger_model.h"
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -19,12 +19,12 @@ namespace tobira {
 
 inline constexpr std::string_view kGridStoreName = "mototyo";
 
-class TMainFormF : public QDialog {
+class CashBookWindow : public QDialog {
     Q_OBJECT
 public:
     // Shows the class in the program's ledger class.
-    explicit TMainFormF(Program& program, QWidget* parent = nullptr);
-    ~TMainFormF() override;
+    explicit CashBookWindow(Program& program, QWidget* parent = nullptr);
+    ~CashBookWindow() override;
 
     CashBookSession& session() { return *session_; }
     QTableView* grid() const { return grid_; }

@@ -30,11 +30,11 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
-TADDF::TADDF(Program& program, const EntryFormRequest& request, QWidget* parent)
+EntryFormWindow::EntryFormWindow(Program& program, const EntryFormRequest& request, QWidget* parent)
     : QDialog(parent), program_(program), request_(request), conventions_(this, program),
       modeWord_(request.adding ? QStringLiteral("追加 ") : QStringLiteral("訂正 ")) {
     setModal(true);
-    const Seti_r& state = program_.state;
+    const ProgramState& state = program_.state;
     QFont labelFont = programFont(state.fontSize);
     labelFont.setPixelSize(21);
 
@@ -91,8 +91,8 @@ TADDF::TADDF(Program& program, const EntryFormRequest& request, QWidget* parent)
     copyAction_ = editMenu_->addAction(QStringLiteral("コピー(&C)         Ctrl+C"));
     pasteAction_ = editMenu_->addAction(QStringLiteral("貼り付け(&P)      Ctrl+V"));
     selectAllAction_ = editMenu_->addAction(QStringLiteral("すべて選択(&S)   Ctrl+A"));
-    connect(wordListAction_, &QAction::triggered, this, &TADDF::openWordList);
-    connect(registerAction_, &QAction::triggered, this, &TADDF::registerEntry);
+    connect(wordListAction_, &QAction::triggered, this, &EntryFormWindow::openWordList);
+    connect(registerAction_, &QAction::triggered, this, &EntryFormWindow::registerEntry);
     connect(exit, &QAction::triggered, this, [this] {
         program_.state.transferText.clear();
         reject();
@@ -101,9 +101,9 @@ TADDF::TADDF(Program& program, const EntryFormRequest& request, QWidget* parent)
     connect(copyAction_, &QAction::triggered, this, [this] { runEdit(Edit::Copy); });
     connect(pasteAction_, &QAction::triggered, this, [this] { runEdit(Edit::Paste); });
     connect(selectAllAction_, &QAction::triggered, this, [this] { runEdit(Edit::SelectAll); });
-    connect(editMenu_, &QMenu::aboutToShow, this, &TADDF::updateEditMenu);
-    connect(registerButton_, &QPushButton::clicked, this, &TADDF::registerEntry);
-    connect(cancelButton_, &QPushButton::clicked, this, &TADDF::reject);
+    connect(editMenu_, &QMenu::aboutToShow, this, &EntryFormWindow::updateEditMenu);
+    connect(registerButton_, &QPushButton::clicked, this, &EntryFormWindow::registerEntry);
+    connect(cancelButton_, &QPushButton::clicked, this, &EntryFormWindow::reject);
 
     // Opening: lists, the date, the side, the description and amount being corrected.
     program_.speech.stop();
@@ -124,9 +124,9 @@ TADDF::TADDF(Program& program, const EntryFormRequest& request, QWidget* parent)
     registerAction_->setEnabled(false);
     program_.state.transferText.clear();
 
-    connect(dateField_, &QLineEdit::textChanged, this, &TADDF::changed);
-    connect(descriptionField_, &QLineEdit::textChanged, this, &TADDF::changed);
-    connect(amountField_, &QLineEdit::textChanged, this, &TADDF::changed);
+    connect(dateField_, &QLineEdit::textChanged, this, &EntryFormWindow::changed);
+    connect(descriptionField_, &QLineEdit::textChanged, this, &EntryFormWindow::changed);
+    connect(amountField_, &QLineEdit::textChanged, this, &EntryFormWindow::changed);
     for (QComboBox* list : {kindList_, classList_, itemList_}) {
         connect(list, &QComboBox::activated, this, [this, list] {
             if (list == classList_) fillItems();
@@ -140,16 +140,16 @@ TADDF::TADDF(Program& program, const EntryFormRequest& request, QWidget* parent)
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
 }
 
-void TADDF::showEvent(QShowEvent* event) {
+void EntryFormWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     openingFocus_ = true;
     dateField_->setFocus();
     conventions_.announce(modeWord_ + QStringLiteral(" 日付") + kTextInput + dateField_->text());
 }
 
-bool TADDF::registerEnabled() const { return registerButton_->isEnabled(); }
+bool EntryFormWindow::registerEnabled() const { return registerButton_->isEnabled(); }
 
-void TADDF::fillItems() {
+void EntryFormWindow::fillItems() {
     itemList_->clear();
     itemLines_.clear();
     const int line = classList_->currentIndex();
@@ -163,7 +163,7 @@ void TADDF::fillItems() {
     itemList_->setEnabled(!itemLines_.empty());
 }
 
-int TADDF::fieldNumber(QWidget* widget) const {
+int EntryFormWindow::fieldNumber(QWidget* widget) const {
     const QWidget* fields[] = {dateField_, kindList_, classList_, itemList_, descriptionField_,
                                amountField_, registerButton_, cancelButton_};
     for (int i = 0; i < 8; ++i)
@@ -171,11 +171,11 @@ int TADDF::fieldNumber(QWidget* widget) const {
     return 0;
 }
 
-QString TADDF::fieldLabel(int field) const {
+QString EntryFormWindow::fieldLabel(int field) const {
     return field >= 1 && field <= 6 ? QString::fromUtf8(kLabels[field]) : QString();
 }
 
-QString TADDF::fieldText(int field) const {
+QString EntryFormWindow::fieldText(int field) const {
     switch (field) {
     case 1: return dateField_->text();
     case 2: return kindList_->currentText();
@@ -187,14 +187,14 @@ QString TADDF::fieldText(int field) const {
     }
 }
 
-void TADDF::announceField(int field) {
+void EntryFormWindow::announceField(int field) {
     if (field >= 1 && field <= 6) {
         const bool textField = field == 1 || field == 5 || field == 6;
         conventions_.announce(modeWord_ + fieldLabel(field) + (textField ? kTextInput : kSelect) + fieldText(field));
     }
 }
 
-void TADDF::focusChanged(QWidget* now) {
+void EntryFormWindow::focusChanged(QWidget* now) {
     const int field = fieldNumber(now);
     if (field == 0) return;
     tracking_ = true;
@@ -221,14 +221,14 @@ void TADDF::focusChanged(QWidget* now) {
     announceField(field);
 }
 
-void TADDF::changed() {
+void EntryFormWindow::changed() {
     if (!tracking_) return;
     const bool ready = !dateField_->text().isEmpty() && !amountField_->text().isEmpty();
     registerButton_->setEnabled(ready);
     registerAction_->setEnabled(ready);
 }
 
-bool TADDF::editEnabled(Edit edit) const {
+bool EntryFormWindow::editEnabled(Edit edit) const {
     const QLineEdit* field = currentField_ == 5 ? descriptionField_ : currentField_ == 6 ? amountField_ : nullptr;
     if (field == nullptr) return false;
     switch (edit) {
@@ -240,14 +240,14 @@ bool TADDF::editEnabled(Edit edit) const {
     return false;
 }
 
-void TADDF::updateEditMenu() {
+void EntryFormWindow::updateEditMenu() {
     cutAction_->setEnabled(editEnabled(Edit::Cut));
     copyAction_->setEnabled(editEnabled(Edit::Copy));
     pasteAction_->setEnabled(editEnabled(Edit::Paste));
     selectAllAction_->setEnabled(editEnabled(Edit::SelectAll));
 }
 
-void TADDF::runEdit(Edit edit) {
+void EntryFormWindow::runEdit(Edit edit) {
     if (!editEnabled(edit)) return;
     QLineEdit* field = currentField_ == 5 ? descriptionField_ : amountField_;
     switch (edit) {
@@ -274,7 +274,7 @@ void TADDF::runEdit(Edit edit) {
     }
 }
 
-void TADDF::enterInField(int field) {
+void EntryFormWindow::enterInField(int field) {
     if (field == 1) {
         const int date = generalDateInput(dateField_->text().toStdString(), program_.store.period().year());
         if (date == 0) {
@@ -292,7 +292,7 @@ void TADDF::enterInField(int field) {
     conventions_.announce(fieldLabel(field) + " " + fieldText(field));
 }
 
-void TADDF::accessKey(char32_t typed) {
+void EntryFormWindow::accessKey(char32_t typed) {
     const int found = accessKeySearch(itemLines_, itemList_->currentIndex(), typed);
     if (found >= 0 && found != itemList_->currentIndex()) {
         itemList_->setCurrentIndex(found);
@@ -301,7 +301,7 @@ void TADDF::accessKey(char32_t typed) {
     conventions_.sayNow(itemList_->currentText());
 }
 
-bool TADDF::keyHook(QKeyEvent* event, QWidget* focus) {
+bool EntryFormWindow::keyHook(QKeyEvent* event, QWidget* focus) {
     const int field = fieldNumber(focus);
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -356,10 +356,10 @@ bool TADDF::keyHook(QKeyEvent* event, QWidget* focus) {
     return false;
 }
 
-void TADDF::openWordList() {
+void EntryFormWindow::openWordList() {
     program_.state.modeText = std::string(kWordListMode);
     {
-        TSELECTF words(program_, this);
+        WordListWindow words(program_, this);
         words.exec();
     }
     const QString word = q(program_.state.transferText);
@@ -369,7 +369,7 @@ void TADDF::openWordList() {
     conventions_.announce(fieldLabel(5) + " " + descriptionField_->text());
 }
 
-void TADDF::registerEntry() {
+void EntryFormWindow::registerEntry() {
     if (!registerEnabled()) return;
     int counterItem = 0;
     if (!itemLines_.empty() && itemList_->currentIndex() >= 0)
@@ -401,7 +401,7 @@ void TADDF::registerEntry() {
     accept();
 }
 
-void TADDF::reject() {
+void EntryFormWindow::reject() {
     // Something changed and was not saved: ask before it is lost.
     if (registerEnabled() &&
         conventions_.ask(entry_words::DiscardQuestion, Buttons::YesNo, entry_words::DiscardCaption) != Answer::Yes) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cashbook/entry_form_logic.h"
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QDialog>
 
@@ -42,10 +42,10 @@ inline const QString DiscardQuestion = QStringLiteral("編集中のデータを�
 inline const QString DiscardCaption = QStringLiteral("破棄確認");
 } // namespace entry_words
 
-class TADDF : public QDialog {
+class EntryFormWindow : public QDialog {
     Q_OBJECT
 public:
-    TADDF(Program& program, const EntryFormRequest& request, QWidget* parent = nullptr);
+    EntryFormWindow(Program& program, const EntryFormRequest& request, QWidget* parent = nullptr);
 
     const EntryFormResult& result() const { return result_; }
     QLineEdit* dateField() const { return dateField_; }

@@ -45,8 +45,8 @@ std::string columnKeyList(const std::vector<ColumnKey>& columns) {
     return joinItems(names);
 }
 
-TFamilyData familyData(const EntryRecord& entry, const LedgerItem& item) {
-    TFamilyData record;
+EntryRowRecord familyData(const EntryRecord& entry, const LedgerItem& item) {
+    EntryRowRecord record;
     record.entryId = entry.id;
     record.debitItem = entry.debitItem;
     record.creditItem = entry.creditItem;
@@ -86,7 +86,7 @@ std::string LedgerPage::header(int column) const {
     return columnHeader(columns_[static_cast<size_t>(column)]);
 }
 
-std::int64_t LedgerPage::signedAmount(const TFamilyData& record) const {
+std::int64_t LedgerPage::signedAmount(const EntryRowRecord& record) const {
     return record.side == 0 ? record.amount : -record.amount;
 }
 
@@ -117,7 +117,7 @@ int LedgerPage::markCount() const {
     return count;
 }
 
-void LedgerPage::replaceEntry(int row, const TFamilyData& record) {
+void LedgerPage::replaceEntry(int row, const EntryRowRecord& record) {
     entries_[static_cast<size_t>(row - 2)].record = record;
     computeBalances();
 }
@@ -142,7 +142,7 @@ std::string LedgerPage::cell(int row, int column) const {
     }
     if (!isEntryRow(row)) return {};
     const EntryRow& entry = entryAt(row);
-    const TFamilyData& record = entry.record;
+    const EntryRowRecord& record = entry.record;
     switch (columns_[static_cast<size_t>(column)]) {
     case ColumnKey::No: return std::to_string(row - 1) + (entry.marked ? "C" : "");
     case ColumnKey::Tukihi: return formatMonthDayShort(record.date);

@@ -24,7 +24,7 @@ std::vector<ColumnKey> ledgerLayout(int classNumber, ViewKind kind);
 std::string columnKeyList(const std::vector<ColumnKey>& columns);
 
 // The record behind an entry row; editing works from it, never from the cell texts.
-struct TFamilyData {
+struct EntryRowRecord {
     std::int64_t entryId = 0;
     int debitItem = 0;
     int creditItem = 0;
@@ -50,7 +50,7 @@ inline constexpr std::string_view kTotalsLabel = "集計金額";
 class LedgerPage {
 public:
     struct EntryRow {
-        TFamilyData record;
+        EntryRowRecord record;
         std::int64_t balance = 0;
         bool marked = false;
     };
@@ -91,10 +91,10 @@ public:
     void setMarked(int row, bool marked) { entries_[static_cast<size_t>(row - 2)].marked = marked; }
     int markCount() const;
     // A saved correction: the row takes the new values and every balance after it follows.
-    void replaceEntry(int row, const TFamilyData& record);
+    void replaceEntry(int row, const EntryRowRecord& record);
 
     // The amount as the row shows it: signed in the single-column layout.
-    std::int64_t signedAmount(const TFamilyData& record) const;
+    std::int64_t signedAmount(const EntryRowRecord& record) const;
 
 private:
     void computeBalances();
@@ -114,7 +114,7 @@ private:
 
 // The record of an entry as the item's row shows it. 入金 is always a rise of the item: under
 // 入金 when the item is debited for a debit-side item, when it is credited otherwise.
-TFamilyData familyData(const EntryRecord& entry, const LedgerItem& item);
+EntryRowRecord familyData(const EntryRecord& entry, const LedgerItem& item);
 // The debit and credit items an entry form saves: 入金 (side 0) raises the current item.
 std::pair<int, int> debitAndCredit(int side, const LedgerItem& item, int counterItem);
 

@@ -1,7 +1,7 @@
 #include "cashbook/ledger_readout.h"
 
 #include "foundation/dates.h"
-#include "speech/grid_reading.h"
+#include "ui/grid_reading.h"
 
 namespace tobira {
 

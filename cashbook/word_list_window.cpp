@@ -14,7 +14,7 @@ std::vector<std::string> readWordFile(const std::filesystem::path& file) {
     return splitLines(fromCp932(readFileBytes(file)));
 }
 
-TSELECTF::TSELECTF(Program& program, QWidget* parent)
+WordListWindow::WordListWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program) {
     setModal(true);
     setSizeGripEnabled(true);
@@ -32,7 +32,7 @@ TSELECTF::TSELECTF(Program& program, QWidget* parent)
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
 }
 
-void TSELECTF::showEvent(QShowEvent* event) {
+void WordListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const WindowMemory current{geometry().top(), geometry().left(), width(), height(), false};
     const WindowMemory memory =
@@ -60,7 +60,7 @@ void TSELECTF::showEvent(QShowEvent* event) {
     opened_ = true;
 }
 
-bool TSELECTF::keyHook(QKeyEvent* event, QWidget*) {
+bool WordListWindow::keyHook(QKeyEvent* event, QWidget*) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -78,7 +78,7 @@ bool TSELECTF::keyHook(QKeyEvent* event, QWidget*) {
     }
 }
 
-void TSELECTF::remember() {
+void WordListWindow::remember() {
     if (!opened_) return;
     WindowMemory memory;
     if (isMaximized()) {
@@ -94,17 +94,17 @@ void TSELECTF::remember() {
     }
 }
 
-void TSELECTF::resizeEvent(QResizeEvent* event) {
+void WordListWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     remember();
 }
 
-void TSELECTF::moveEvent(QMoveEvent* event) {
+void WordListWindow::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     remember();
 }
 
-void TSELECTF::changeEvent(QEvent* event) {
+void WordListWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && opened_ && !isMaximized() && restored_.isValid()) {
         // Back from maximised: the rectangle the window had before.

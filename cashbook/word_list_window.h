@@ -1,7 +1,7 @@
 // The word list: ready-made words from "tango.txt" to put into a description.
 #pragma once
 
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QDialog>
 #include <string>
@@ -18,11 +18,11 @@ inline constexpr std::string_view kWindowMemorySection = "select";
 // The lines of a CP932 word file, empty lines included; none when it is missing.
 std::vector<std::string> readWordFile(const std::filesystem::path& file);
 
-class TSELECTF : public QDialog {
+class WordListWindow : public QDialog {
     Q_OBJECT
 public:
     // The chosen word comes back in the transfer text (empty when none was chosen).
-    explicit TSELECTF(Program& program, QWidget* parent = nullptr);
+    explicit WordListWindow(Program& program, QWidget* parent = nullptr);
     QListWidget* list() const { return list_; }
 
 protected:

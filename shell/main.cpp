@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         tobira::Program program(paths, *speech, prompter,
                                 readSetting(zuzad, tobira::zuzad::TablePassword));
         tobira::registerWindows(program);
-        tobira::TMainMenuF menu(program);
+        tobira::MainMenuWindow menu(program);
         menu.show();
         return app.exec();
     } catch (const std::exception& error) {

@@ -29,17 +29,17 @@ QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 
 } // namespace
 
-TButtonlItem::TButtonlItem(const QString& caption, int tag, int classNumber, QWidget* parent)
+MainMenuButton::MainMenuButton(const QString& caption, int tag, int classNumber, QWidget* parent)
     : QPushButton(caption, parent), tag_(tag), classNumber_(classNumber) {
     setAccessibleName(caption);
 }
 
-void TButtonList::clear() {
-    for (TButtonlItem* button : buttons_) button->deleteLater();
+void MainMenuButtons::clear() {
+    for (MainMenuButton* button : buttons_) button->deleteLater();
     buttons_.clear();
 }
 
-TMainMenuF::TMainMenuF(Program& program)
+MainMenuWindow::MainMenuWindow(Program& program)
     : program_(program), conventions_(this, program) {
     setWindowTitle(q(program_.state.productTitle) + QStringLiteral(" - メイン画面"));
     // Closing the main menu ends the program, so Esc must not do it by accident.
@@ -47,14 +47,14 @@ TMainMenuF::TMainMenuF(Program& program)
     board_ = new QWidget(this);
     setCentralWidget(board_);
     conventions_.onFocusChange([this](QWidget* now) {
-        if (auto* button = qobject_cast<TButtonlItem*>(now))
+        if (auto* button = qobject_cast<MainMenuButton*>(now))
             conventions_.announce(button->text() + kConfirmWordNarrow);
     });
     buildMenus();
     resize(400, 420);
 }
 
-void TMainMenuF::buildMenus() {
+void MainMenuWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
     yearMenu_ = file->addMenu(QStringLiteral("データ変更"));
@@ -84,7 +84,7 @@ void TMainMenuF::buildMenus() {
         });
     }
     passwordAction_ = environment->addAction(QStringLiteral("起動パスワード設定(&P)"));
-    connect(passwordAction_, &QAction::triggered, this, &TMainMenuF::kidouPasswordClick);
+    connect(passwordAction_, &QAction::triggered, this, &MainMenuWindow::setStartupPassword);
     chartLinkMenu_ = environment->addMenu(QStringLiteral("カルテ連携"));
     auto* chartGroup = new QActionGroup(this);
     chartOn_ = chartLinkMenu_->addAction(QStringLiteral("する"));
@@ -93,8 +93,8 @@ void TMainMenuF::buildMenus() {
         action->setCheckable(true);
         chartGroup->addAction(action);
     }
-    connect(chartOn_, &QAction::triggered, this, [this] { karterenkeiClick(1); });
-    connect(chartOff_, &QAction::triggered, this, [this] { karterenkeiClick(2); });
+    connect(chartOn_, &QAction::triggered, this, [this] { setChartLink(1); });
+    connect(chartOff_, &QAction::triggered, this, [this] { setChartLink(2); });
     chartLinkMenu_->menuAction()->setVisible(false);
 
     QMenu* information = bar->addMenu(QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"));
@@ -130,7 +130,7 @@ void TMainMenuF::buildMenus() {
     connect(help, &QAction::triggered, this, [this] { conventions_.openHelp(); });
 }
 
-void TMainMenuF::showEvent(QShowEvent* event) {
+void MainMenuWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (startupScheduled_) return;
     startupScheduled_ = true;
@@ -142,8 +142,8 @@ void TMainMenuF::showEvent(QShowEvent* event) {
     });
 }
 
-bool TMainMenuF::runStartup() {
-    Seti_r& state = program_.state;
+bool MainMenuWindow::runStartup() {
+    ProgramState& state = program_.state;
     const auto zuzad = program_.zuzadIni();
     state.automaticBackup = readSetting(zuzad, zuzad::AutoBackup) == "する";
     // A hand-edited setting that is no number keeps its default.
@@ -160,7 +160,7 @@ bool TMainMenuF::runStartup() {
 
     if (folderEntries(program_.paths.dataRoot()).empty()) {
         state.dialogResult = false;
-        TsyokiSetF initial(program_, this);
+        InitialSettingsWindow initial(program_, this);
         initial.exec();
         if (!state.dialogResult) {
             endProgram(true);
@@ -169,7 +169,7 @@ bool TMainMenuF::runStartup() {
     }
     try {
         program_.store.selectPeriod(startPeriodNumber(program_.paths.dataRoot()));
-        dataLinstMenuAdd();
+        buildYearMenu();
         program_.store.openSelectedYear();
         program_.store.readControlRow();
         state.startupPassword = program_.store.control().storedPassword;
@@ -187,7 +187,7 @@ bool TMainMenuF::runStartup() {
         }
         program_.store.loadCaches();
         chartLinkAtStart();
-        buttonAdd();
+        buildButtons();
         deleteEntriesWithoutItems(program_.store.db());
     } catch (const std::exception& error) {
         showError(error);
@@ -199,15 +199,15 @@ bool TMainMenuF::runStartup() {
     return true;
 }
 
-bool TMainMenuF::askPassword() {
+bool MainMenuWindow::askPassword() {
     if (program_.state.startupPassword.empty()) return true;
     program_.state.transferText = std::string(kPasswordCheckMode);
-    TPasswordF password(program_, this);
+    PasswordWindow password(program_, this);
     password.exec();
     return !program_.state.transferText.empty();
 }
 
-void TMainMenuF::chartLinkAtStart() {
+void MainMenuWindow::chartLinkAtStart() {
     const std::string setting = readSetting(program_.zuzadIni(), zuzad::ChartFolder);
     const std::filesystem::path folder =
         setting.empty() ? program_.paths.home / "kartedat" : std::filesystem::path(setting);
@@ -225,7 +225,7 @@ void TMainMenuF::chartLinkAtStart() {
     }
 }
 
-void TMainMenuF::karterenkeiClick(int tag) {
+void MainMenuWindow::setChartLink(int tag) {
     conventions_.message(tag == 1 ? QStringLiteral("カルテ連携機能を開始します。\r\n取り込み機能が有効になり\r\n"
                                                    "次回起動時に治療費売上が転記されます")
                                   : QStringLiteral("カルテ連携機能を停止します。\r\n売上に反映しなくなります"));
@@ -240,18 +240,18 @@ void TMainMenuF::karterenkeiClick(int tag) {
     }
 }
 
-void TMainMenuF::buttonAdd() {
+void MainMenuWindow::buildButtons() {
     buttonList_.clear();
     ledgerClasses_.clear();
     const AccountCache& accounts = program_.store.accounts();
     depositItemCount_ = static_cast<int>(accounts.classOf(2).items.size());
-    const Seti_r& state = program_.state;
+    const ProgramState& state = program_.state;
     int tag = 1, top = 20;
     for (int number = 1; number <= kClassCount; ++number) {
         const KamokubunType& cls = accounts.classOf(number);
         if (!cls.shown) continue;
         const QString caption = number == 1 ? QStringLiteral("現金出納帳") : q(cls.name);
-        auto* button = new TButtonlItem(caption, tag++, number, board_);
+        auto* button = new MainMenuButton(caption, tag++, number, board_);
         button->setGeometry(20, top, 160, 60);
         button->setFlat(true);
         button->setAutoFillBackground(true);
@@ -262,13 +262,13 @@ void TMainMenuF::buttonAdd() {
     }
     const std::vector<std::string> captions = splitItems(kCommandCaptions);
     for (size_t i = 0; i < captions.size(); ++i) {
-        auto* button = new TButtonlItem(q(captions[i]), kCommandTags[i], 0, board_);
+        auto* button = new MainMenuButton(q(captions[i]), kCommandTags[i], 0, board_);
         button->setObjectName(QStringLiteral("B%1").arg(i + 1));
         button->setGeometry(200, 20 + static_cast<int>(i) * 80, 160, 60);
         button->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
         buttonList_.add(button);
     }
-    for (TButtonlItem* button : buttonList_.buttons()) {
+    for (MainMenuButton* button : buttonList_.buttons()) {
         button->setFont(programFont(12));
         button->show();
         connect(button, &QPushButton::clicked, this, [this, button] { buttonClick(button->tag()); });
@@ -278,24 +278,24 @@ void TMainMenuF::buttonAdd() {
     resize(std::max(width(), 400), std::max(this->height(), height));
 }
 
-void TMainMenuF::focusFirstButton() {
+void MainMenuWindow::focusFirstButton() {
     if (buttons().empty()) return;
     buttons().front()->setFocus();
     // Said whether or not the window has the keyboard yet: the user must hear where they are.
     conventions_.announce(buttons().front()->text() + kConfirmWordNarrow);
 }
 
-void TMainMenuF::announceFocusedButton() {
-    for (TButtonlItem* button : buttons())
+void MainMenuWindow::announceFocusedButton() {
+    for (MainMenuButton* button : buttons())
         if (button->hasFocus()) conventions_.announce(button->text() + kConfirmWordNarrow);
 }
 
-void TMainMenuF::buttonClick(int tag) {
-    Seti_r& state = program_.state;
+void MainMenuWindow::buttonClick(int tag) {
+    ProgramState& state = program_.state;
     const auto found = std::find_if(buttons().begin(), buttons().end(),
-                                    [tag](TButtonlItem* b) { return b->tag() == tag; });
+                                    [tag](MainMenuButton* b) { return b->tag() == tag; });
     if (found == buttons().end()) return;
-    TButtonlItem* button = *found;
+    MainMenuButton* button = *found;
     state.selectionNumber = tag;
     state.transferText = button->text().toStdString();
     if (tag == 100) {
@@ -315,19 +315,19 @@ void TMainMenuF::buttonClick(int tag) {
         state.dialogResult = false;
         state.yearListChanged = false;
         {
-            TSubMenuF subMenu(program_, this);
+            SubMenuWindow subMenu(program_, this);
             subMenu.exec();
         }
         if (state.dialogResult && tag == 11)
             depositItemCount_ = static_cast<int>(program_.store.accounts().classOf(2).items.size());
-        if (state.yearListChanged) dataLinstMenuAdd();
+        if (state.yearListChanged) buildYearMenu();
     }
     if (closing_) return;
     button->setFocus();
     announceFocusedButton();
 }
 
-void TMainMenuF::dataLinstMenuAdd() {
+void MainMenuWindow::buildYearMenu() {
     yearMenu_->clear();
     for (QAction* action : yearGroup_->actions()) yearGroup_->removeAction(action);
     const auto years = listYears(program_.paths.dataRoot(), program_.store.period());
@@ -339,17 +339,17 @@ void TMainMenuF::dataLinstMenuAdd() {
         action->setData(entry.period);
         yearGroup_->addAction(action);
         const int period = entry.period;
-        connect(action, &QAction::triggered, this, [this, period] { dataHenClick(period); });
+        connect(action, &QAction::triggered, this, [this, period] { switchYear(period); });
     }
     yearMenu_->menuAction()->setVisible(years.size() > 1);
 }
 
-void TMainMenuF::menuCheckCon() {
+void MainMenuWindow::checkSelectedYear() {
     for (QAction* action : yearMenu_->actions())
         action->setChecked(action->data().toInt() == program_.store.period().selected);
 }
 
-void TMainMenuF::dataHenClick(int period) {
+void MainMenuWindow::switchYear(int period) {
     const auto years = listYears(program_.paths.dataRoot(), program_.store.period());
     const auto entry = std::find_if(years.begin(), years.end(),
                                     [period](const YearListEntry& e) { return e.period == period; });
@@ -357,42 +357,42 @@ void TMainMenuF::dataHenClick(int period) {
     conventions_.message(q(switchYearMessage(program_.paths.dataRoot(), *entry)));
     try {
         program_.store.switchToYear(period);
-        menuCheckCon();
+        checkSelectedYear();
         program_.state.startupPassword = program_.store.control().storedPassword;
         if (!askPassword()) {
             endProgram(false);
             return;
         }
         program_.store.loadCaches();
-        buttonAdd();
+        buildButtons();
     } catch (const std::exception& error) {
         showError(error);
-        menuCheckCon();
+        checkSelectedYear();
         return;
     }
     focusFirstButton();
 }
 
-void TMainMenuF::kidouPasswordClick() {
+void MainMenuWindow::setStartupPassword() {
     program_.state.transferText.clear();
-    TPasswordF password(program_, this);
+    PasswordWindow password(program_, this);
     password.exec();
     announceFocusedButton();
 }
 
-void TMainMenuF::showError(const std::exception& error) {
+void MainMenuWindow::showError(const std::exception& error) {
     program_.prompter.ask(this, QStringLiteral("エラー"), QString::fromStdString(error.what()),
                           Buttons::Ok, BoxIcon::Error);
 }
 
-void TMainMenuF::endProgram(bool skipBackup) {
+void MainMenuWindow::endProgram(bool skipBackup) {
     skipBackup_ = skipBackup;
     closing_ = true;
     // Closed from the event loop: a modal window may still be on its way out.
     QTimer::singleShot(0, this, [this] { close(); });
 }
 
-void TMainMenuF::closeEvent(QCloseEvent* event) {
+void MainMenuWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;
     if (!skipBackup_ && program_.state.automaticBackup && program_.automaticBackup)
         program_.automaticBackup(this);

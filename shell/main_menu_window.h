@@ -2,7 +2,7 @@
 // and the command buttons, carries the menu bar, and ends the program when it closes.
 #pragma once
 
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -15,10 +15,10 @@ class QMenu;
 namespace tobira {
 
 // A ledger or command button of the main menu.
-class TButtonlItem : public QPushButton {
+class MainMenuButton : public QPushButton {
     Q_OBJECT
 public:
-    TButtonlItem(const QString& caption, int tag, int classNumber, QWidget* parent);
+    MainMenuButton(const QString& caption, int tag, int classNumber, QWidget* parent);
     int tag() const { return tag_; }
     int classNumber() const { return classNumber_; }
 
@@ -28,26 +28,26 @@ private:
 };
 
 // Owns the buttons of one build; emptied and refilled whenever the buttons are rebuilt.
-class TButtonList {
+class MainMenuButtons {
 public:
-    void add(TButtonlItem* button) { buttons_.push_back(button); }
+    void add(MainMenuButton* button) { buttons_.push_back(button); }
     void clear();
-    const std::vector<TButtonlItem*>& buttons() const { return buttons_; }
+    const std::vector<MainMenuButton*>& buttons() const { return buttons_; }
 
 private:
-    std::vector<TButtonlItem*> buttons_;
+    std::vector<MainMenuButton*> buttons_;
 };
 
-class TMainMenuF : public QMainWindow {
+class MainMenuWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainMenuF(Program& program);
+    explicit MainMenuWindow(Program& program);
 
     bool started() const { return started_; }
     // True when the window closed without the automatic backup (initial settings cancelled,
     // or the start failed).
     bool skippedBackup() const { return skipBackup_; }
-    const std::vector<TButtonlItem*>& buttons() const { return buttonList_.buttons(); }
+    const std::vector<MainMenuButton*>& buttons() const { return buttonList_.buttons(); }
     // The ledger buttons' class numbers in tag order.
     const std::vector<int>& ledgerClasses() const { return ledgerClasses_; }
     QMenu* yearMenu() const { return yearMenu_; }
@@ -57,9 +57,9 @@ public:
     WindowConventions& conventions() { return conventions_; }
 
     void buttonClick(int tag);
-    void dataHenClick(int period);
-    void kidouPasswordClick();
-    void karterenkeiClick(int tag);
+    void switchYear(int period);
+    void setStartupPassword();
+    void setChartLink(int tag);
 
 signals:
     // The start-up sequence has run; ok is false when it ended the program.
@@ -72,9 +72,9 @@ protected:
 private:
     bool runStartup();
     void buildMenus();
-    void buttonAdd();
-    void dataLinstMenuAdd();
-    void menuCheckCon();
+    void buildButtons();
+    void buildYearMenu();
+    void checkSelectedYear();
     void chartLinkAtStart();
     bool askPassword();
     void endProgram(bool skipBackup);
@@ -89,7 +89,7 @@ private:
     bool skipBackup_ = false;
     bool closing_ = false;
     int depositItemCount_ = 0;
-    TButtonList buttonList_;
+    MainMenuButtons buttonList_;
     std::vector<int> ledgerClasses_;
     QWidget* board_ = nullptr;
     QMenu* yearMenu_ = nullptr;

@@ -24,7 +24,7 @@ QLineEdit* passwordField(QWidget* parent) {
 
 } // namespace
 
-TPasswordF::TPasswordF(Program& program, QWidget* parent)
+PasswordWindow::PasswordWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program),
       checkMode_(program.state.transferText == kPasswordCheckMode) {
     setWindowTitle(kPasswordCaption);
@@ -59,7 +59,7 @@ TPasswordF::TPasswordF(Program& program, QWidget* parent)
 
     conventions_.setEditAnnouncements(false);
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
-    connect(button1_, &QPushButton::clicked, this, &TPasswordF::removePassword);
+    connect(button1_, &QPushButton::clicked, this, &PasswordWindow::removePassword);
     conventions_.onFocusChange([this](QWidget* now) {
         if (now == edit1_) conventions_.announce(label1_->text() + QStringLiteral("の　文字入力"));
         else if (now == edit2_) conventions_.announce(label2_->text() + QStringLiteral("の　文字入力"));
@@ -68,19 +68,19 @@ TPasswordF::TPasswordF(Program& program, QWidget* parent)
     });
 }
 
-QString TPasswordF::stars(const QLineEdit* edit) const {
+QString PasswordWindow::stars(const QLineEdit* edit) const {
     // The field is spoken as stars: a password never reaches the speech or its log.
     return QString(edit->text().size(), QLatin1Char('*'));
 }
 
-void TPasswordF::showEvent(QShowEvent* event) {
+void PasswordWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     program_.speech.stop();
     edit1_->setFocus();
     conventions_.announce(label1_->text() + kTextInput + stars(edit1_));
 }
 
-bool TPasswordF::keyHook(QKeyEvent* event, QWidget* focus) {
+bool PasswordWindow::keyHook(QKeyEvent* event, QWidget* focus) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter) return false;
     if (focus == edit1_ && !edit1_->text().isEmpty()) {
@@ -94,7 +94,7 @@ bool TPasswordF::keyHook(QKeyEvent* event, QWidget* focus) {
     return false;
 }
 
-void TPasswordF::enterInFirstField() {
+void PasswordWindow::enterInFirstField() {
     const std::string stored = program_.state.startupPassword;
     if (stored.empty()) {
         setPassword(edit1_->text());
@@ -119,7 +119,7 @@ void TPasswordF::enterInFirstField() {
     edit2_->setFocus();
 }
 
-void TPasswordF::setPassword(const QString& text) {
+void PasswordWindow::setPassword(const QString& text) {
     if (conventions_.ask(QStringLiteral("新規パスワードを設定しますか"), Buttons::YesNo) == Answer::Yes) {
         const std::string stored = hashPassword(text.trimmed().toStdString());
         writeStoredPassword(program_.store.db(), stored);
@@ -131,7 +131,7 @@ void TPasswordF::setPassword(const QString& text) {
     reject();
 }
 
-void TPasswordF::removePassword() {
+void PasswordWindow::removePassword() {
     switch (conventions_.ask(QStringLiteral("パスワードを解除しますか"), Buttons::YesNoCancel)) {
     case Answer::Yes:
         clearStoredPassword(program_.store.db());
@@ -147,13 +147,13 @@ void TPasswordF::removePassword() {
     }
 }
 
-void TPasswordF::finish(std::string_view result) {
+void PasswordWindow::finish(std::string_view result) {
     succeeded_ = true;
     program_.state.transferText = std::string(result);
     accept();
 }
 
-void TPasswordF::done(int result) {
+void PasswordWindow::done(int result) {
     // Every close without success clears the transfer text: the opener reads that as "no".
     if (!succeeded_) program_.state.transferText.clear();
     QDialog::done(result);

@@ -2,7 +2,7 @@
 // changes or removes it from the menu.
 #pragma once
 
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QDialog>
 
@@ -18,10 +18,10 @@ inline constexpr std::string_view kPasswordCheckMode = "パスワード";
 inline constexpr std::string_view kPasswordSetResult = "パスワード設定 ";
 inline constexpr std::string_view kPasswordRemovedResult = "パスワード解除 ";
 
-class TPasswordF : public QDialog {
+class PasswordWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TPasswordF(Program& program, QWidget* parent = nullptr);
+    explicit PasswordWindow(Program& program, QWidget* parent = nullptr);
 
     QLineEdit* edit1() const { return edit1_; }
     QLineEdit* edit2() const { return edit2_; }

@@ -48,7 +48,7 @@ std::vector<SubMenuButton> subMenuButtons(SubMenuGroup group, const AccountCache
     return buttons;
 }
 
-TSubMenuF::TSubMenuF(Program& program, QWidget* parent)
+SubMenuWindow::SubMenuWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program),
       group_(static_cast<SubMenuGroup>(program.state.selectionNumber)) {
     setWindowTitle(QString::fromStdString(program_.state.transferText));
@@ -81,7 +81,7 @@ TSubMenuF::TSubMenuF(Program& program, QWidget* parent)
     });
 }
 
-void TSubMenuF::buttonClick(int p) {
+void SubMenuWindow::buttonClick(int p) {
     if (p < 1 || p > static_cast<int>(entries_.size())) return;
     const SubMenuButton& entry = entries_[static_cast<size_t>(p - 1)];
     program_.state.transferText = replaceAll(entry.caption, "\r\n", "・");

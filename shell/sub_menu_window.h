@@ -1,7 +1,7 @@
 // The sub-menus of "各種設定", "集計" and "決算": one column of large buttons, one per function.
 #pragma once
 
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QDialog>
 #include <vector>
@@ -22,10 +22,10 @@ struct SubMenuButton {
 std::vector<SubMenuButton> subMenuButtons(SubMenuGroup group, const AccountCache& accounts,
                                           bool periodEditable);
 
-class TSubMenuF : public QDialog {
+class SubMenuWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TSubMenuF(Program& program, QWidget* parent = nullptr);
+    explicit SubMenuWindow(Program& program, QWidget* parent = nullptr);
 
     const std::vector<QPushButton*>& buttons() const { return buttons_; }
     // What the button at position p (from 1) opens.

@@ -1,7 +1,7 @@
 // Hands each subsystem's windows to the program, so the shell opens them without knowing them.
 #pragma once
 
-#include "shell/program.h"
+#include "ui/program.h"
 
 namespace tobira {
 

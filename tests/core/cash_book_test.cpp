@@ -168,7 +168,7 @@ TEST(LedgerPage, CreditSideItemsKeepTheirItemsWhenSavedUnchanged) {
     EXPECT_EQ(day2.cell(2, 4), "3,000");
     EXPECT_EQ(day2.finalBalance(), 2000);
     for (const LedgerPage* p : {&day1, &day2}) {
-        const TFamilyData& record = p->entryAt(2).record;
+        const EntryRowRecord& record = p->entryAt(2).record;
         EXPECT_EQ(debitAndCredit(record.side, payable, record.counterItem),
                   std::make_pair(record.debitItem, record.creditItem));
     }

@@ -1,8 +1,8 @@
-#include "cashbook/display_settings.h"
-#include "shell/app_state.h"
+#include "ui/display_settings.h"
+#include "ui/program_state.h"
 #include "shell/password_hash.h"
-#include "speech/caret_reading.h"
-#include "speech/grid_reading.h"
+#include "ui/caret_reading.h"
+#include "ui/grid_reading.h"
 #include "speech/speech.h"
 #include "support/temp_folder.h"
 
@@ -155,7 +155,7 @@ TEST(DisplaySettings, ZoomAndColourTables) {
     EXPECT_FALSE(schemeColours(0).has_value());
     EXPECT_EQ(schemeMenuCaption(7), "青黄");
 
-    Seti_r state;
+    ProgramState state;
     state.setColourScheme(3);
     state.setColourScheme(9);
     EXPECT_EQ(state.backgroundColour, (Rgb{255, 255, 0})) << "an unknown scheme keeps the colours";

@@ -1,6 +1,6 @@
 #include "cashbook/cash_book_window.h"
 #include "cashbook/entry_form_window.h"
-#include "cashbook/input_dialog.h"
+#include "cashbook/one_field_input_dialog.h"
 #include "cashbook/word_list_window.h"
 #include "foundation/settings.h"
 #include "gui_tests.h"
@@ -26,7 +26,7 @@ namespace {
 struct OpenCashBook {
     OpenCashBook(GuiProgram& gui, int classNumber) : gui(gui) {
         gui.program.state.ledgerClass = classNumber;
-        window = std::make_unique<TMainFormF>(gui.program);
+        window = std::make_unique<CashBookWindow>(gui.program);
         window->show();
         // The assertions on what is spoken fail by themselves if the window never got the keys.
         (void)QTest::qWaitForWindowActive(window.get());
@@ -35,7 +35,7 @@ struct OpenCashBook {
     }
     std::string spoken() { return spokenAfterDelay(gui.speech); }
     GuiProgram& gui;
-    std::unique_ptr<TMainFormF> window;
+    std::unique_ptr<CashBookWindow> window;
 };
 
 int itemId(Program& program, std::string_view name) {
@@ -50,7 +50,7 @@ std::vector<EntryRecord> entriesOn(Program& program, int date, std::string_view 
 }
 
 // Picks class and item by their captions in the entry form.
-void pick(TADDF* form, const QString& className, const QString& itemName) {
+void pick(EntryFormWindow* form, const QString& className, const QString& itemName) {
     form->classList()->setFocus();
     form->classList()->setCurrentIndex(form->classList()->findText(className));
     emit form->classList()->activated(form->classList()->currentIndex());
@@ -61,7 +61,7 @@ void pick(TADDF* form, const QString& className, const QString& itemName) {
 void fillAndRegister(GuiProgram& gui, int side, const QString& className, const QString& itemName,
                      const QString& amount, const QString& description) {
     gui.prompter.expect(Answer::Yes);
-    whenModal<TADDF>([=](TADDF* form) {
+    whenModal<EntryFormWindow>([=](EntryFormWindow* form) {
         form->kindList()->setFocus();
         form->kindList()->setCurrentIndex(side);
         pick(form, className, itemName);
@@ -133,7 +133,7 @@ private slots:
         for (int row : {2, 3}) {
             book.window->setCursor(row, 0);
             gui.prompter.expect(Answer::Yes);
-            whenModal<TADDF>([](TADDF* form) {
+            whenModal<EntryFormWindow>([](EntryFormWindow* form) {
                 QCOMPARE(form->windowTitle(), QStringLiteral(" 訂正 日付"));
                 form->descriptionField()->setFocus();
                 // Touch a field so that something counts as changed, then put it back.
@@ -162,7 +162,7 @@ private slots:
         OpenCashBook book(gui, 1);
         book.window->setCursor(2, 0);
         gui.prompter.expect(Answer::Yes);
-        whenModal<TADDF>([](TADDF* form) {
+        whenModal<EntryFormWindow>([](EntryFormWindow* form) {
             QCOMPARE(form->amountField()->text(), QStringLiteral("500"));
             QCOMPARE(form->itemList()->currentText(), QStringLiteral("売上"));
             form->amountField()->setFocus();
@@ -190,7 +190,7 @@ private slots:
         bool stayed = false;
         gui.prompter.expect(Answer::No);
         gui.prompter.expect(Answer::Yes);
-        whenModal<TADDF>([&](TADDF* form) {
+        whenModal<EntryFormWindow>([&](EntryFormWindow* form) {
             form->amountField()->setFocus();
             type(QStringLiteral("12ab3"));
             QCOMPARE(form->amountField()->text(), QStringLiteral("123"));
@@ -216,7 +216,7 @@ private slots:
         openYears(gui.program, {2008});
         OpenCashBook book(gui, 1);
         gui.prompter.expect(Answer::Yes);
-        whenModal<TADDF>([&](TADDF* form) {
+        whenModal<EntryFormWindow>([&](EntryFormWindow* form) {
             QVERIFY(!form->registerEnabled());
             form->amountField()->setFocus();
             QApplication::clipboard()->setText(QStringLiteral("12a"));
@@ -247,11 +247,11 @@ private slots:
         writeBytes(gui.home / "tango.txt", toCp932("家賃\r\n電気代\r\n\r\n"));
         OpenCashBook book(gui, 1);
         QString description;
-        whenModal<TADDF>([&](TADDF* form) {
+        whenModal<EntryFormWindow>([&](EntryFormWindow* form) {
             form->descriptionField()->setFocus();
             form->descriptionField()->insert(QStringLiteral("3月"));
             QVERIFY(form->wordListAction()->isEnabled());
-            whenModal<TSELECTF>([](TSELECTF* words) {
+            whenModal<WordListWindow>([](WordListWindow* words) {
                 QCOMPARE(words->list()->count(), 3);
                 QCOMPARE(words->list()->currentRow(), 0);
                 press(Qt::Key_Down);
@@ -273,7 +273,7 @@ private slots:
         insertEntry(db, {0, 20080305, cash, sales, 500, "a"}, 20080301);
         insertEntry(db, {0, 20080305, cash, sales, 700, "b"}, 20080301);
         OpenCashBook book(gui, 1);
-        TMainFormF& window = *book.window;
+        CashBookWindow& window = *book.window;
         window.setCursor(1, 0);
         press(Qt::Key_Space);
         QVERIFY2(!window.action(QStringLiteral("copy"))->isEnabled(), "the carried-forward row has no mark");
@@ -343,7 +343,7 @@ private slots:
         openYears(gui.program, {2008, 2009});
         writeSetting(gui.program.zuzadIni(), zuzad::ViewKind, "3");
         OpenCashBook book(gui, 1);
-        TMainFormF& window = *book.window;
+        CashBookWindow& window = *book.window;
         QCOMPARE(window.session().kind(), ViewKind::Year);
         QVERIFY(window.dateMenu()->menuAction()->isVisible());
         press(Qt::Key_PageDown);
@@ -364,7 +364,7 @@ private slots:
         const int cash = itemId(gui.program, "現金"), sales = itemId(gui.program, "売上");
         insertEntry(gui.program.store.db(), {0, 20080310, cash, sales, 100, ""}, 20080301);
         OpenCashBook book(gui, 1);
-        TMainFormF& window = *book.window;
+        CashBookWindow& window = *book.window;
         press(Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(window.session().page().range().from, 20080310);
         press(Qt::Key_Down, Qt::ControlModifier);
@@ -393,7 +393,7 @@ private slots:
         GuiProgram gui(20080305);
         openYears(gui.program, {2008});
         OpenCashBook book(gui, 1);
-        TMainFormF& window = *book.window;
+        CashBookWindow& window = *book.window;
         struct Case {
             const char* typed;
             QString message;
@@ -409,7 +409,7 @@ private slots:
         for (const Case& c : cases) {
             gui.prompter.clear();
             const QString typed = QString::fromUtf8(c.typed);
-            whenModal<TInputF>([&](TInputF* input) {
+            whenModal<OneFieldInputDialog>([&](OneFieldInputDialog* input) {
                 type(typed);
                 press(Qt::Key_Return);
                 if (input->isVisible()) input->reject();
@@ -419,7 +419,7 @@ private slots:
             QCOMPARE(window.session().page().range().from, c.from);
         }
         // The relative jump: -5 days from 15 March.
-        whenModal<TInputF>([](TInputF* input) {
+        whenModal<OneFieldInputDialog>([](OneFieldInputDialog* input) {
             QCOMPARE(input->label()->text(), QStringLiteral("日にち指定ジャンプ"));
             type(QStringLiteral("-5"));
             press(Qt::Key_Return);
@@ -459,7 +459,7 @@ private slots:
         const int cash = itemId(gui.program, "現金"), sales = itemId(gui.program, "売上");
         insertEntry(gui.program.store.db(), {0, 20080305, cash, sales, 500, "売上"}, 20080301);
         OpenCashBook book(gui, 1);
-        TMainFormF& window = *book.window;
+        CashBookWindow& window = *book.window;
         press(Qt::Key_Down);
         QCOMPARE(window.currentRow(), 2);
         QCOMPARE(book.spoken(), std::string(" 1 相手科目 収入\r\n売上 摘要 売上入金 500 残高 500"));
@@ -485,7 +485,7 @@ private slots:
         const int cash = itemId(gui.program, "現金"), sales = itemId(gui.program, "売上");
         insertEntry(gui.program.store.db(), {0, 20080305, cash, sales, 500, "売上"}, 20080301);
         OpenCashBook book(gui, 1);
-        TMainFormF& window = *book.window;
+        CashBookWindow& window = *book.window;
         // Moved by the grid itself (a click), not by a key.
         window.grid()->setCurrentIndex(window.model()->index(1, 2));
         QVERIFY(window.action(QStringLiteral("correct"))->isEnabled());
@@ -496,7 +496,7 @@ private slots:
         QCOMPARE(window.grid()->rowHeight(1), 38);
 
         gui.prompter.expect(Answer::Yes);
-        whenModal<TADDF>([&](TADDF* form) {
+        whenModal<EntryFormWindow>([&](EntryFormWindow* form) {
             QCOMPARE(spokenAfterDelay(gui.speech), std::string("追加  日付の　文字入力 2008年 3月 5日"));
             form->amountField()->setFocus();
             type(QStringLiteral("250"));

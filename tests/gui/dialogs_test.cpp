@@ -1,4 +1,4 @@
-#include "cashbook/input_dialog.h"
+#include "cashbook/one_field_input_dialog.h"
 #include "cashbook/word_list_window.h"
 #include "foundation/settings.h"
 #include "gui_tests.h"
@@ -19,7 +19,7 @@ private slots:
         gui.program.state.modeText = "期首金額";
         gui.program.state.transferText = "100";
         gui.program.state.dialogResult = false;
-        TInputF input(gui.program);
+        OneFieldInputDialog input(gui.program);
         input.show();
         QVERIFY(QTest::qWaitForWindowActive(&input));
         QCOMPARE(input.windowTitle(), QStringLiteral("期首金額 - とびらの白色申告"));
@@ -46,7 +46,7 @@ private slots:
         gui.program.state.modeText = "科目設定";
         gui.program.state.transferText = "通信費";
         gui.program.state.addFlag = false;
-        TInputF input(gui.program);
+        OneFieldInputDialog input(gui.program);
         input.show();
         QVERIFY(QTest::qWaitForWindowActive(&input));
         QCOMPARE(spokenAfterDelay(gui.speech), std::string("訂正科目設定の　文字入力 通信費"));
@@ -66,7 +66,7 @@ private slots:
         // No word file beside the program either.
         gui.program.paths.executableFolder = gui.home / "program";
         {
-            TSELECTF words(gui.program);
+            WordListWindow words(gui.program);
             words.show();
             QVERIFY(QTest::qWaitForWindowActive(&words));
             QCOMPARE(gui.prompter.lastText(), QStringLiteral("単語ファイルがありません"));
@@ -82,7 +82,7 @@ private slots:
 
         writeBytes(gui.home / "tango.txt", "");
         {
-            TSELECTF words(gui.program);
+            WordListWindow words(gui.program);
             words.show();
             QVERIFY(QTest::qWaitForWindowActive(&words));
             QCOMPARE(gui.prompter.lastText(), QStringLiteral("単語データがありません"));
@@ -92,7 +92,7 @@ private slots:
         }
         writeBytes(gui.home / "tango.txt", toCp932("家賃\r\n電気代\r\nｶﾞｽ代\r\n"));
         gui.program.state.transferText = "old";
-        TSELECTF words(gui.program);
+        WordListWindow words(gui.program);
         words.show();
         QVERIFY(QTest::qWaitForWindowActive(&words));
         QCOMPARE(words.windowTitle(), QStringLiteral("単語リスト - とびらの白色申告"));
@@ -110,7 +110,7 @@ private slots:
         GuiProgram gui;
         openYears(gui.program, {2008});
         writeWindowMemory(gui.program.paths.formIni(), "select", {10, 10, 200, 200, true});
-        TSELECTF words(gui.program);
+        WordListWindow words(gui.program);
         words.show();
         QVERIFY(QTest::qWaitForWindowActive(&words));
         QVERIFY(words.isMaximized());

@@ -1,7 +1,7 @@
 // The window test classes, by name.
 #pragma once
 
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QObject>
 #include <functional>

@@ -20,8 +20,8 @@ namespace tobira::testing {
 namespace {
 
 // Starts the main menu and waits until the start-up sequence has run.
-bool startMainMenu(TMainMenuF& menu) {
-    QSignalSpy finished(&menu, &TMainMenuF::startupFinished);
+bool startMainMenu(MainMenuWindow& menu) {
+    QSignalSpy finished(&menu, &MainMenuWindow::startupFinished);
     menu.show();
     return waitFor([&] { return !finished.isEmpty(); });
 }
@@ -29,7 +29,7 @@ bool startMainMenu(TMainMenuF& menu) {
 // Registers the first start through the initial settings window.
 void registerFirstYear(ScriptedPrompter& prompter) {
     prompter.expect(Answer::Yes);
-    whenModal<TsyokiSetF>([](TsyokiSetF* window) { window->registerButton()->click(); });
+    whenModal<InitialSettingsWindow>([](InitialSettingsWindow* window) { window->registerButton()->click(); });
 }
 
 // A home with the given years, made the way a first start and year updates make them.
@@ -53,12 +53,12 @@ private slots:
         gui.program.automaticBackup = [&](QWidget*) { backedUp = true; };
         QStringList offered;
         gui.prompter.expect(Answer::Yes);
-        whenModal<TsyokiSetF>([&](TsyokiSetF* window) {
+        whenModal<InitialSettingsWindow>([&](InitialSettingsWindow* window) {
             for (int i = 0; i < window->yearList()->count(); ++i) offered << window->yearList()->itemText(i);
             QCOMPARE(window->yearList()->currentText(), QStringLiteral("2009"));
             window->registerButton()->click();
         });
-        TMainMenuF menu(gui.program);
+        MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(menu.started());
         QCOMPARE(offered, QStringList({QStringLiteral("2008"), QStringLiteral("2009")}));
@@ -95,8 +95,8 @@ private slots:
         GuiProgram gui;
         bool backedUp = false;
         gui.program.automaticBackup = [&](QWidget*) { backedUp = true; };
-        whenModal<TsyokiSetF>([](TsyokiSetF* window) { window->cancelButton()->click(); });
-        TMainMenuF menu(gui.program);
+        whenModal<InitialSettingsWindow>([](InitialSettingsWindow* window) { window->cancelButton()->click(); });
+        MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(!menu.started());
         QVERIFY(waitFor([&] { return !menu.isVisible(); }));
@@ -105,8 +105,8 @@ private slots:
         QVERIFY(folderEntries(gui.program.paths.dataRoot()).empty());
 
         // Esc closes the window the same way.
-        whenModal<TsyokiSetF>([](TsyokiSetF*) { press(Qt::Key_Escape); });
-        TMainMenuF again(gui.program);
+        whenModal<InitialSettingsWindow>([](InitialSettingsWindow*) { press(Qt::Key_Escape); });
+        MainMenuWindow again(gui.program);
         QVERIFY(startMainMenu(again));
         QVERIFY(!again.started());
         QVERIFY(folderEntries(gui.program.paths.dataRoot()).empty());
@@ -116,16 +116,16 @@ private slots:
         GuiProgram gui;
         registerFirstYear(gui.prompter);
         {
-            TMainMenuF menu(gui.program);
+            MainMenuWindow menu(gui.program);
             QVERIFY(startMainMenu(menu));
             gui.prompter.expect(Answer::Yes);
-            whenModal<TPasswordF>([](TPasswordF* window) {
+            whenModal<PasswordWindow>([](PasswordWindow* window) {
                 QCOMPARE(window->label1()->text(), QStringLiteral("新規パスワード"));
                 type(QStringLiteral("abc1234"));
                 QCOMPARE(window->edit1()->text(), QStringLiteral("abc123"));
                 press(Qt::Key_Return);
             });
-            menu.kidouPasswordClick();
+            menu.setStartupPassword();
             QCOMPARE(gui.prompter.lastText(), QStringLiteral("新規パスワードを設定しますか"));
             QVERIFY(isDigestForm(gui.program.store.control().storedPassword));
             menu.close();
@@ -137,7 +137,7 @@ private slots:
         auto program = gui.restart();
         gui.prompter.clear();
         bool askedTwice = false;
-        whenModal<TPasswordF>([&](TPasswordF* window) {
+        whenModal<PasswordWindow>([&](PasswordWindow* window) {
             QCOMPARE(window->label1()->text(), QStringLiteral("パスワード"));
             type(QStringLiteral("wrong"));
             press(Qt::Key_Return);
@@ -148,7 +148,7 @@ private slots:
             type(QStringLiteral("abc123"));
             press(Qt::Key_Return);
         });
-        TMainMenuF menu(*program);
+        MainMenuWindow menu(*program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(askedTwice);
         QVERIFY(menu.started());
@@ -156,8 +156,8 @@ private slots:
 
         // Esc at the password ends the program.
         auto third = gui.restart();
-        whenModal<TPasswordF>([](TPasswordF*) { press(Qt::Key_Escape); });
-        TMainMenuF refused(*third);
+        whenModal<PasswordWindow>([](PasswordWindow*) { press(Qt::Key_Escape); });
+        MainMenuWindow refused(*third);
         QVERIFY(startMainMenu(refused));
         QVERIFY(!refused.started());
         QVERIFY(waitFor([&] { return !refused.isVisible(); }));
@@ -166,7 +166,7 @@ private slots:
     void passwordChangedAndRemovedFromTheMenu() {
         GuiProgram gui;
         registerFirstYear(gui.prompter);
-        TMainMenuF menu(gui.program);
+        MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         writeStoredPassword(gui.program.store.db(), hashPassword("old", 1000));
         gui.program.store.readControlRow();
@@ -174,7 +174,7 @@ private slots:
 
         // Answering No to the new password keeps the old one.
         gui.prompter.expect(Answer::No);
-        whenModal<TPasswordF>([](TPasswordF* window) {
+        whenModal<PasswordWindow>([](PasswordWindow* window) {
             QCOMPARE(window->label1()->text(), QStringLiteral("更新パスワード"));
             type(QStringLiteral("old"));
             press(Qt::Key_Return);
@@ -184,25 +184,25 @@ private slots:
             type(QStringLiteral("new"));
             press(Qt::Key_Return);
         });
-        menu.kidouPasswordClick();
+        menu.setStartupPassword();
         QVERIFY(verifyPassword("old", gui.program.store.control().storedPassword));
 
         // Removal: Cancel stays, Yes removes.
         gui.prompter.expect(Answer::Cancel);
         gui.prompter.expect(Answer::Yes);
-        whenModal<TPasswordF>([](TPasswordF* window) {
+        whenModal<PasswordWindow>([](PasswordWindow* window) {
             type(QStringLiteral("old"));
             press(Qt::Key_Return);
             window->button1()->click();
             QVERIFY(window->isVisible());
             window->button1()->click();
         });
-        menu.kidouPasswordClick();
+        menu.setStartupPassword();
         QCOMPARE(gui.program.state.transferText, std::string(kPasswordRemovedResult));
         QVERIFY(gui.program.store.control().storedPassword.empty());
         menu.close();
         auto program = gui.restart();
-        TMainMenuF next(*program);
+        MainMenuWindow next(*program);
         QVERIFY(startMainMenu(next));
         QVERIFY2(next.started(), "no password asked");
     }
@@ -216,11 +216,11 @@ private slots:
             store.openSelectedYear();
             store.db().run("UPDATE SiwakeTable SET etc='tobira' WHERE PASSWORDCHK=1");
         }
-        whenModal<TPasswordF>([](TPasswordF*) {
+        whenModal<PasswordWindow>([](PasswordWindow*) {
             type(QStringLiteral("tobira"));
             press(Qt::Key_Return);
         });
-        TMainMenuF menu(gui.program);
+        MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(menu.started());
     }
@@ -234,7 +234,7 @@ private slots:
             store.openSelectedYear();
             store.db().run("UPDATE SiwakeTable SET Hizuke=2007 WHERE PASSWORDCHK=1");
         }
-        TMainMenuF menu(gui.program);
+        MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(!menu.started());
         QCOMPARE(gui.prompter.lastText(),
@@ -255,7 +255,7 @@ private slots:
         }
         bool opened = false;
         gui.program.windows[WindowId::CashBook] = [&](QWidget*) { opened = true; };
-        TMainMenuF menu(gui.program);
+        MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         QCOMPARE(menu.ledgerClasses().at(1), 2);
         menu.buttons()[1]->click();
@@ -273,7 +273,7 @@ private slots:
     void yearListSwitchesForTheRunOnly() {
         GuiProgram gui;
         makeYears(gui, {2008, 2009});
-        TMainMenuF menu(gui.program);
+        MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(menu.yearMenu()->menuAction()->isVisible());
         const auto actions = menu.yearMenu()->actions();
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(actions[0]->text(), QStringLiteral("2008年度"));
         QCOMPARE(actions[1]->objectName(), QStringLiteral("data2"));
         QVERIFY(actions[1]->isChecked());
-        menu.dataHenClick(1);
+        menu.switchYear(1);
         QCOMPARE(gui.prompter.lastText(), QStringLiteral("2008年度 この年度は編集ができません。"));
         QCOMPARE(gui.program.store.period().yearName, std::string("2008"));
         QVERIFY(actions[0]->isChecked());
@@ -294,11 +294,11 @@ private slots:
         makeYears(gui, {2008});
         writeBytes(gui.home / "kartedat/sejyutuTable.dat", "");
         {
-            TMainMenuF menu(gui.program);
+            MainMenuWindow menu(gui.program);
             QVERIFY(startMainMenu(menu));
             QVERIFY(menu.chartLinkMenu()->menuAction()->isVisible());
             QVERIFY(menu.chartLinkMenu()->actions()[1]->isChecked());
-            menu.karterenkeiClick(1);
+            menu.setChartLink(1);
             QCOMPARE(gui.prompter.lastText(), QStringLiteral("カルテ連携機能を開始します。\r\n取り込み機能が有効になり\r\n次回起動時に治療費売上が転記されます"));
             QVERIFY(gui.program.store.control().chartLink);
             menu.close();
@@ -306,7 +306,7 @@ private slots:
         // The chart program is gone: the link is switched off at the next start.
         std::filesystem::remove_all(gui.home / "kartedat");
         auto program = gui.restart();
-        TMainMenuF menu(*program);
+        MainMenuWindow menu(*program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(!menu.chartLinkMenu()->menuAction()->isVisible());
         QCOMPARE(gui.prompter.lastText(), QStringLiteral("連携先のとびらのカルテが見つからないので連携を解除します"));
@@ -346,7 +346,7 @@ private slots:
             };
         gui.program.state.selectionNumber = 12;
         gui.program.state.transferText = "集計";
-        TSubMenuF window(gui.program);
+        SubMenuWindow window(gui.program);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("集計"));

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "foundation/clock.h"
-#include "shell/program.h"
-#include "speech/prompter.h"
+#include "ui/program.h"
+#include "ui/prompter.h"
 #include "speech/speech.h"
 #include "support/year_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "cashbook/input_dialog.h"
+#include "cashbook/one_field_input_dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -6,7 +6,7 @@
 
 namespace tobira {
 
-TInputF::TInputF(Program& program, QWidget* parent)
+OneFieldInputDialog::OneFieldInputDialog(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program),
       mode_(oneFieldMode(program.state.modeText)) {
     static const OneFieldMode fallback{"", "", 250, 0, InputMethod::Off, KeyFilter::None};
@@ -40,7 +40,7 @@ TInputF::TInputF(Program& program, QWidget* parent)
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
 }
 
-void TInputF::showEvent(QShowEvent* event) {
+void OneFieldInputDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     program_.speech.stop();
     field_->setFocus();
@@ -52,7 +52,7 @@ void TInputF::showEvent(QShowEvent* event) {
     conventions_.announce(word + label_->text() + kTextInput + field_->text());
 }
 
-bool TInputF::keyHook(QKeyEvent* event, QWidget* focus) {
+bool OneFieldInputDialog::keyHook(QKeyEvent* event, QWidget* focus) {
     if (focus != field_) return false;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         enter();
@@ -62,7 +62,7 @@ bool TInputF::keyHook(QKeyEvent* event, QWidget* focus) {
     return numericKeyRefused(event, mode_->filter == KeyFilter::DigitsAndMinus);
 }
 
-void TInputF::enter() {
+void OneFieldInputDialog::enter() {
     OneFieldContext context;
     const std::string transfer = program_.state.transferText;
     context.transferText = transfer;

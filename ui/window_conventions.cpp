@@ -1,7 +1,7 @@
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include "foundation/desktop.h"
-#include "speech/caret_reading.h"
+#include "ui/caret_reading.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -107,7 +107,7 @@ QFont programFont(int pointSize) {
 
 QColor toQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
-void applySchemeColours(QWidget* widget, const Seti_r& state) {
+void applySchemeColours(QWidget* widget, const ProgramState& state) {
     const QColor font = toQColor(state.fontColour), background = toQColor(state.backgroundColour);
     QPalette palette = widget->palette();
     for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button,
@@ -123,7 +123,7 @@ void applySchemeColours(QWidget* widget, const Seti_r& state) {
     widget->setAutoFillBackground(true);
 }
 
-void applyLook(QWidget* widget, const Seti_r& state) {
+void applyLook(QWidget* widget, const ProgramState& state) {
     applySchemeColours(widget, state);
     widget->setFont(programFont(state.fontSize));
     // A focused check box turns yellow.

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "foundation/home.h"
-#include "shell/app_state.h"
-#include "speech/prompter.h"
+#include "ui/program_state.h"
+#include "ui/prompter.h"
 #include "speech/speech.h"
 #include "store/year_store.h"
 
@@ -40,7 +40,7 @@ struct Program {
     }
 
     ProgramPaths paths;
-    Seti_r state;
+    ProgramState state;
     YearStore store;
     Speech& speech;
     Prompter& prompter;

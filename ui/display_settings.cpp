@@ -1,4 +1,4 @@
-#include "cashbook/display_settings.h"
+#include "ui/display_settings.h"
 
 #include <array>
 

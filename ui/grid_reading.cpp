@@ -1,4 +1,4 @@
-#include "speech/grid_reading.h"
+#include "ui/grid_reading.h"
 
 namespace tobira {
 

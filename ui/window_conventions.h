@@ -3,9 +3,9 @@
 // message boxes, help on F1, and the colours and fonts of the zoom step and colour scheme.
 #pragma once
 
-#include "shell/program.h"
-#include "speech/grid_reading.h"
-#include "speech/prompter.h"
+#include "ui/program.h"
+#include "ui/grid_reading.h"
+#include "ui/prompter.h"
 
 #include <QColor>
 #include <QFont>
@@ -62,9 +62,9 @@ private:
 QFont programFont(int pointSize);
 QColor toQColor(const Rgb& rgb);
 // Colours of the scheme and the zoom step's font size on the widget and its children.
-void applyLook(QWidget* widget, const Seti_r& state);
+void applyLook(QWidget* widget, const ProgramState& state);
 // Colours only.
-void applySchemeColours(QWidget* widget, const Seti_r& state);
+void applySchemeColours(QWidget* widget, const ProgramState& state);
 // Ties a label to its control: the label's text becomes the control's accessible name.
 void labelControl(QLabel* label, QWidget* control);
 

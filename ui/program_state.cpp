@@ -1,22 +1,22 @@
-#include "shell/app_state.h"
+#include "ui/program_state.h"
 
 #include <cstdio>
 
 namespace tobira {
 
-std::string Seti_r::versionText() const {
+std::string ProgramState::versionText() const {
     char text[32];
     std::snprintf(text, sizeof text, "%0.3f", version / 1000.0);
     return text;
 }
 
-void Seti_r::setZoomStep(int step) {
+void ProgramState::setZoomStep(int step) {
     zoomStep = step;
     fontSize = zoomFontSize(step, fontSize);
     rowHeight = rowHeightOf(fontSize);
 }
 
-void Seti_r::setColourScheme(int scheme) {
+void ProgramState::setColourScheme(int scheme) {
     colourScheme = scheme;
     if (const auto colours = schemeColours(scheme)) {
         fontColour = colours->font;

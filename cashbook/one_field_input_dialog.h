@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cashbook/one_field_input.h"
-#include "speech/window_conventions.h"
+#include "ui/window_conventions.h"
 
 #include <QDialog>
 
@@ -11,13 +11,13 @@ class QLineEdit;
 
 namespace tobira {
 
-class TInputF : public QDialog {
+class OneFieldInputDialog : public QDialog {
     Q_OBJECT
 public:
     // Reads the mode text, the transfer text and, for account names, the add flag, the expense
     // mode and the item id from the program's state. On confirmation the transfer text holds
     // the value and the dialog result is true.
-    explicit TInputF(Program& program, QWidget* parent = nullptr);
+    explicit OneFieldInputDialog(Program& program, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
     QLabel* label() const { return label_; }

@@ -2,7 +2,7 @@
 // their opener.
 #pragma once
 
-#include "cashbook/display_settings.h"
+#include "ui/display_settings.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ inline constexpr std::string_view kProductTitle = "とびらの白色申告";
 inline constexpr int kVersion = 1036;
 inline constexpr std::string_view kVersionDate = "2008年8月21日";
 
-struct Seti_r {
+struct ProgramState {
     int version = kVersion;
     std::string productTitle{kProductTitle};
     std::string productCode = "Tobirano_vediradi_w";

@@ -1,4 +1,4 @@
-#include "speech/prompter.h"
+#include "ui/prompter.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "speech/caret_reading.h"
+#include "ui/caret_reading.h"
 
 #include "foundation/text.h"
 
