@@ -191,7 +191,8 @@ std::string fileMessage(const fs::path& folder, const char* file, const std::str
     return "年度フォルダ「" + folder.string() + "」のファイル「" + file + "」を開けません。\r\n" + why;
 }
 
-bool writable(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+// With the effective ids, as the engine opens files.
+bool writable(const fs::path& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
