@@ -7,6 +7,7 @@
 #include "store/statements.h"
 #include "store/year_database.h"
 #include "store/year_folder_lock.h"
+#include "support/as_ordinary_user.h"
 #include "support/child_process.h"
 #include "support/year_fixture.h"
 
