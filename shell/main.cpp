@@ -11,10 +11,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cashbook"));
     QApplication::setFont(tobira::programFont(10));
+    std::unique_ptr<tobira::Speech> speech;
     try {
         const tobira::ProgramPaths paths = tobira::resolveProgramPaths(argc, argv);
         const auto zuzad = paths.zuzadIni();
-        auto speech = tobira::createSpeech(readSetting(zuzad, tobira::zuzad::SecondSpeech) == "する");
+        speech = tobira::createSpeech(readSetting(zuzad, tobira::zuzad::SecondSpeech) == "する");
         tobira::MessageBoxPrompter prompter(*speech);
         tobira::Program program(paths, *speech, prompter,
                                 readSetting(zuzad, tobira::zuzad::TablePassword));
@@ -23,7 +24,14 @@ int main(int argc, char** argv) {
         menu.show();
         return app.exec();
     } catch (const std::exception& error) {
+        // A start that fails before the program's speech exists (the settings cannot be read)
+        // still reaches the user: a speech from the environment alone, and a spoken box.
         std::fprintf(stderr, "cashbook: %s\n", error.what());
+        if (!speech) speech = tobira::createSpeech(false);
+        tobira::MessageBoxPrompter prompter(*speech);
+        prompter.ask(nullptr, QStringLiteral("エラー"),
+                     QStringLiteral("とびらの白色申告を起動できません。\r\n") + QString::fromUtf8(error.what()),
+                     tobira::Buttons::Ok, tobira::BoxIcon::Error);
         return 1;
     }
 }
