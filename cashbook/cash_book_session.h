@@ -64,6 +64,8 @@ public:
     int today() const { return today_; }
     // Reloads the page for the present range.
     void load();
+    // True after a write whose page has not been read again (the read failed).
+    bool stale() const { return stale_; }
 
     // View kind: the next one for Ctrl+F1 (the year view only in the newest period), and the
     // switch itself, around the page's first day. Returns the read-out prefix.
@@ -104,6 +106,8 @@ public:
 
 private:
     void buildItemMenu();
+    // Shows another page; the session changes only once the page was read.
+    void show(const LedgerItem& item, ViewKind kind, const DisplayRange& range);
     void setRange(const DisplayRange& range);
 
     YearStore& store_;
@@ -115,6 +119,7 @@ private:
     DisplayRange range_;
     LedgerPage page_;
     std::vector<ItiranType> buffer_;
+    bool stale_ = false;
 };
 
 } // namespace tobira

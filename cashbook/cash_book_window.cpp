@@ -77,23 +77,26 @@ CashBookWindow::CashBookWindow(Program& program, QWidget* parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setWordWrap(true);
     grid_->setGridStyle(Qt::SolidLine);
-    grid_->setStyleSheet(QStringLiteral("QTableView { gridline-color: silver; }"));
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid_->setAccessibleName(QStringLiteral("現金出納帳"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
     // Widths are written once the user has finished dragging a column edge.
     widthSaver_.setSingleShot(true);
     widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, &CashBookWindow::saveColumnWidths);
+    connect(&widthSaver_, &QTimer::timeout, this, conventions_.command([this] { saveColumnWidths(); }));
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!applyingWidths_) widthSaver_.start();
     });
     // "データ訂正" and the other entries follow the current row, however it moved.
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateMenus(); });
+    // After a failed command the window shows what is stored.
+    conventions_.setRecovery([this] {
+        if (session_->stale()) session_->load();
+        rebuild();
+    });
 
     const ProgramState& state = program_.state;
     const auto zuzad = program_.zuzadIni();
@@ -161,7 +164,7 @@ void CashBookWindow::buildMenus() {
     auto add = [this](QMenu* menu, const QString& name, const QString& caption, auto handler) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, conventions_.command(handler));
         return action;
     };
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
@@ -248,7 +251,7 @@ void CashBookWindow::buildItemMenu() {
         action->setChecked(offered.id == session_->item().id);
         itemGroup_->addAction(action);
         const int id = offered.id;
-        connect(action, &QAction::triggered, this, [this, id] { chooseItem(id); });
+        connect(action, &QAction::triggered, this, conventions_.command([this, id] { chooseItem(id); }));
     }
     itemMenu_->menuAction()->setVisible(session_->itemMenuVisible());
 }
@@ -271,7 +274,7 @@ void CashBookWindow::setDateMenu() {
 
 void CashBookWindow::applyLookToGrid() {
     const ProgramState& state = program_.state;
-    applySchemeColours(grid_, state);
+    applySchemeColours(grid_, state, QStringLiteral("QTableView { gridline-color: silver; }"));
     grid_->setFont(programFont(state.fontSize));
     grid_->horizontalHeader()->setFont(programFont(state.fontSize));
     for (size_t i = 0; i < schemeActions_.size(); ++i)
@@ -298,6 +301,8 @@ void CashBookWindow::rebuild() {
     if (page.entryCount() > 0) grid_->setRowHeight(page.lastRow() - 1, height);
     applyColumnWidths();
     setWindowTitle(q(windowCaption(page, program_.state.productTitle)));
+    // A screen reader names the grid by the item it shows.
+    grid_->setAccessibleName(q(session_->hasItem() ? session_->item().name : std::string(cashbook_words::NoItems)));
     setCursor(row, column);
     updateMenus();
 }
@@ -510,7 +515,6 @@ void CashBookWindow::jumpDialog(bool relative) {
 }
 
 void CashBookWindow::switchKind(ViewKind kind) {
-    writeSetting(program_.zuzadIni(), zuzad::ViewKind, std::to_string(static_cast<int>(kind)));
     const std::string prefix = session_->switchKind(kind);
     kindActions_[static_cast<size_t>(static_cast<int>(kind) - 1)]->setChecked(true);
     setDateMenu();
@@ -518,6 +522,8 @@ void CashBookWindow::switchKind(ViewKind kind) {
     setBuiltInWidths();
     applyColumnWidths();
     readOut(prefix + captionText(session_->page()), currentRow(), currentColumn());
+    // Kept for the next opening; the view has switched whether or not this can be written.
+    writeSetting(program_.zuzadIni(), zuzad::ViewKind, std::to_string(static_cast<int>(kind)));
 }
 
 void CashBookWindow::setZoom(int step, bool fromMenu) {
@@ -657,13 +663,8 @@ void CashBookWindow::cutMarked() {
         readOut("", currentRow(), 0);
         return;
     }
-    try {
-        session_->copyMarked();
-        session_->deleteMarked();
-    } catch (const std::exception& error) {
-        conventions_.message(q(error.what()), QStringLiteral("エラー"));
-        session_->load();
-    }
+    session_->copyMarked();
+    session_->deleteMarked();
     rebuild();
     announce(std::to_string(session_->copyBuffer().size()) + "件の 切り取り");
 }
@@ -672,12 +673,8 @@ void CashBookWindow::pasteBuffer() {
     const int count = static_cast<int>(session_->copyBuffer().size());
     std::string prefix;
     if (conventions_.ask(QStringLiteral("%1件のデータを貼り付けますか").arg(count), Buttons::YesNo) == Answer::Yes) {
-        try {
-            session_->paste();
-            prefix = std::to_string(count) + "件の　貼り付け ";
-        } catch (const std::exception& error) {
-            conventions_.message(q(error.what()), QStringLiteral("エラー"));
-        }
+        session_->paste();
+        prefix = std::to_string(count) + "件の　貼り付け ";
     }
     // The page is read again either way: the marks go.
     session_->load();
@@ -692,12 +689,7 @@ void CashBookWindow::deleteMarked() {
         readOut("", currentRow(), 0);
         return;
     }
-    try {
-        session_->deleteMarked();
-    } catch (const std::exception& error) {
-        conventions_.message(q(error.what()), QStringLiteral("エラー"));
-        session_->load();
-    }
+    session_->deleteMarked();
     rebuild();
     readOut(std::to_string(count) + "件の　削除 ", currentRow(), 0);
 }

@@ -3,21 +3,41 @@
 #include "foundation/settings.h"
 #include "shell/main_menu_window.h"
 #include "shell/window_registry.h"
+#include "ui/error_report.h"
+#include "ui/guarded_application.h"
+#include "ui/screen_reader.h"
+#include "ui/speech_policy.h"
 
-#include <QApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    tobira::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cashbook"));
     QApplication::setFont(tobira::programFont(10));
     try {
         const tobira::ProgramPaths paths = tobira::resolveProgramPaths(argc, argv);
         const auto zuzad = paths.zuzadIni();
-        auto speech = tobira::createSpeech(readSetting(zuzad, tobira::zuzad::SecondSpeech) == "する");
-        tobira::MessageBoxPrompter prompter(*speech);
-        tobira::Program program(paths, *speech, prompter,
+        auto voice = tobira::createSpeech(readSetting(zuzad, tobira::zuzad::SecondSpeech) == "する");
+        tobira::PolicySpeech speech(*voice);
+        tobira::ScreenReaderWatch screenReader;
+        switch (tobira::screenReaderSetting(readSetting(zuzad, tobira::zuzad::ScreenReader))) {
+        case tobira::ScreenReaderSetting::Automatic:
+            speech.setScreenReaderActive(screenReader.running());
+            QObject::connect(&screenReader, &tobira::ScreenReaderWatch::changed, &app,
+                             [&speech](bool running) { speech.setScreenReaderActive(running); });
+            break;
+        case tobira::ScreenReaderSetting::Running: speech.setScreenReaderActive(true); break;
+        case tobira::ScreenReaderSetting::NotRunning: speech.setScreenReaderActive(false); break;
+        }
+        tobira::MessageBoxPrompter prompter(speech);
+        tobira::Program program(paths, speech, prompter,
                                 readSetting(zuzad, tobira::zuzad::TablePassword));
+        app.setErrorHandler([&prompter](std::exception_ptr error) {
+            const tobira::ErrorReport report = tobira::errorReport(error);
+            prompter.ask(QApplication::activeWindow(), QString::fromStdString(report.caption),
+                         QString::fromStdString(report.text), tobira::Buttons::Ok,
+                         tobira::BoxIcon::Error);
+        });
         tobira::registerWindows(program);
         tobira::MainMenuWindow menu(program);
         menu.show();

@@ -6,6 +6,7 @@
 #include "foundation/clock.h"
 #include "ui/program.h"
 #include "ui/prompter.h"
+#include "ui/speech_policy.h"
 #include "speech/speech.h"
 #include "support/year_fixture.h"
 
@@ -61,21 +62,23 @@ private:
     int unscripted_ = 0;
 };
 
-// A program in a fresh temporary home, shipped files taken from the source tree.
+// A program in a fresh temporary home, shipped files taken from the source tree. The program
+// speaks through the speech policy (no screen reader unless a test says so) into the recording.
 struct GuiProgram {
     explicit GuiProgram(int today = 20080315)
-        : prompter(speech), program({home.path(), sourceFolder() / "data"}, speech, prompter,
-                                    kDefaultTablePassword) {
+        : voice(speech), prompter(voice),
+          program({home.path(), sourceFolder() / "data"}, voice, prompter, kDefaultTablePassword) {
         setTodayForTesting(today);
     }
     ~GuiProgram() { setTodayForTesting(0); }
     // A second program on the same home: a restart.
     std::unique_ptr<Program> restart() {
-        return std::make_unique<Program>(program.paths, speech, prompter, kDefaultTablePassword);
+        return std::make_unique<Program>(program.paths, voice, prompter, kDefaultTablePassword);
     }
 
     TempFolder home;
     RecordingSpeech speech;
+    PolicySpeech voice;
     ScriptedPrompter prompter;
     Program program;
 };
