@@ -54,14 +54,15 @@ InitialSettingsWindow::InitialSettingsWindow(Program& program, QWidget* parent)
     setTabOrder(comboBox2_, button1_);
     setTabOrder(button1_, button2_);
 
-    connect(button1_, &QPushButton::clicked, this, &InitialSettingsWindow::registerYear);
+    connect(button1_, &QPushButton::clicked, this, conventions_.command([this] { registerYear(); }));
     connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
     connect(comboBox2_, &QComboBox::activated, this,
-            [this] { conventions_.sayNow(comboBox2_->currentText()); });
+            // Screen readers here stay silent on a combo box changed by the arrow keys.
+            [this] { conventions_.announce(comboBox2_->currentText()); });
     conventions_.onFocusChange([this](QWidget* now) {
         if (now == comboBox2_)
-            conventions_.announce(label2_->text() + QStringLiteral("の 選択 ") +
-                                  comboBox2_->currentText());
+            conventions_.announceControl(label2_->text() + QStringLiteral("の 選択 ") +
+                                         comboBox2_->currentText());
         else if (now == button1_ || now == button2_)
             conventions_.sayNow(static_cast<QPushButton*>(now)->text() + kConfirmWordNarrow);
     });

@@ -48,18 +48,27 @@ void CashBookSession::buildItemMenu() {
 void CashBookSession::chooseItem(int id) {
     for (const KamokuType& item : store_.accounts().classOf(classNumber_).items) {
         if (item.id != id) continue;
-        item_ = {classNumber_, item.id, item.name, item.debitSide};
-        load();
+        show({classNumber_, item.id, item.name, item.debitSide}, kind_, range_);
         return;
     }
 }
 
-void CashBookSession::load() { page_ = loadLedgerPage(store_, item_, kind_, range_); }
-
-void CashBookSession::setRange(const DisplayRange& range) {
-    range_ = range;
-    load();
+void CashBookSession::load() {
+    page_ = loadLedgerPage(store_, item_, kind_, range_);
+    stale_ = false;
 }
+
+void CashBookSession::show(const LedgerItem& item, ViewKind kind, const DisplayRange& range) {
+    // Read first: a page that cannot be read leaves the session on the page it had.
+    LedgerPage page = loadLedgerPage(store_, item, kind, range);
+    item_ = item;
+    kind_ = kind;
+    range_ = range;
+    page_ = std::move(page);
+    stale_ = false;
+}
+
+void CashBookSession::setRange(const DisplayRange& range) { show(item_, kind_, range); }
 
 ViewKind CashBookSession::nextKind() const {
     switch (kind_) {
@@ -71,8 +80,7 @@ ViewKind CashBookSession::nextKind() const {
 }
 
 std::string CashBookSession::switchKind(ViewKind kind) {
-    kind_ = kind;
-    setRange(displayRange(store_.period(), kind_, range_.from));
+    show(item_, kind, displayRange(store_.period(), kind, range_.from));
     static const char* const kWords[] = {"ニッカン", "月間", "年間"};
     return std::string(kWords[static_cast<int>(kind) - 1]) + "表示 ";
 }
@@ -171,11 +179,7 @@ void CashBookSession::unmarkAll() {
 
 bool CashBookSession::markAllEnabled() const {
     // Rows of the chart-sales item are never marked: mark all is done when the others are.
-    const int chartSales = store_.accounts().chartSalesItemId();
-    const bool unmarkedLeft = std::any_of(page_.entries().begin(), page_.entries().end(),
-                                          [&](const LedgerPage::EntryRow& row) {
-                                              return !row.marked && row.record.counterItem != chartSales;
-                                          });
+    const bool unmarkedLeft = page_.markCount() < page_.markableCount();
     return unmarkedLeft && page_.entryCount() > 0 && store_.period().editable && !isChartSalesItem();
 }
 
@@ -190,6 +194,8 @@ int CashBookSession::copyMarked() {
 
 int CashBookSession::deleteMarked() {
     int count = 0;
+    // Until the page is read again it may show entries that are gone.
+    stale_ = true;
     {
         Transaction transaction(store_.db());
         for (const LedgerPage::EntryRow& row : page_.entries()) {
@@ -204,10 +210,11 @@ int CashBookSession::deleteMarked() {
 }
 
 int CashBookSession::paste() {
+    stale_ = true;
     {
         Transaction transaction(store_.db());
         const int today = todayDateInt();
-        for (const ItiranType& copied : buffer_)
+        for (const CopiedEntry& copied : buffer_)
             insertEntry(store_.db(),
                         {0, range_.from, copied.debitItem, copied.creditItem, copied.amount,
                          copied.description},

@@ -17,8 +17,8 @@ struct OfferedItem {
     std::string name;
 };
 
-// One copied entry (ItiranType).
-struct ItiranType {
+// One entry in the copy buffer.
+struct CopiedEntry {
     int debitItem = 0;
     int creditItem = 0;
     std::int64_t amount = 0;
@@ -64,6 +64,8 @@ public:
     int today() const { return today_; }
     // Reloads the page for the present range.
     void load();
+    // True after a write whose page has not been read again (the read failed).
+    bool stale() const { return stale_; }
 
     // View kind: the next one for Ctrl+F1 (the year view only in the newest period), and the
     // switch itself, around the page's first day. Returns the read-out prefix.
@@ -94,7 +96,7 @@ public:
     bool unmarkAllEnabled() const { return markCount() > 0; }
 
     // The copy buffer lives as long as the window; each command returns the count it handled.
-    const std::vector<ItiranType>& copyBuffer() const { return buffer_; }
+    const std::vector<CopiedEntry>& copyBuffer() const { return buffer_; }
     int copyMarked();
     // Deletes the marked entries in one transaction and reloads.
     int deleteMarked();
@@ -107,6 +109,8 @@ public:
 
 private:
     void buildItemMenu();
+    // Shows another page; the session changes only once the page was read.
+    void show(const LedgerItem& item, ViewKind kind, const DisplayRange& range);
     void setRange(const DisplayRange& range);
 
     YearStore& store_;
@@ -117,7 +121,8 @@ private:
     std::vector<OfferedItem> offered_;
     DisplayRange range_;
     LedgerPage page_;
-    std::vector<ItiranType> buffer_;
+    std::vector<CopiedEntry> buffer_;
+    bool stale_ = false;
 };
 
 } // namespace tobira

@@ -24,6 +24,11 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+bool isAmountColumn(ColumnKey key) {
+    return key == ColumnKey::Kari || key == ColumnKey::Kasi || key == ColumnKey::Kingaku ||
+           key == ColumnKey::Zan;
+}
+
 ViewKind storedViewKind(const std::filesystem::path& zuzad) {
     try {
         const int kind = numberFromText(readSetting(zuzad, zuzad::ViewKind));
@@ -77,23 +82,26 @@ CashBookWindow::CashBookWindow(Program& program, QWidget* parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setWordWrap(true);
     grid_->setGridStyle(Qt::SolidLine);
-    grid_->setStyleSheet(QStringLiteral("QTableView { gridline-color: silver; }"));
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid_->setAccessibleName(QStringLiteral("現金出納帳"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
     // Widths are written once the user has finished dragging a column edge.
     widthSaver_.setSingleShot(true);
     widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, &CashBookWindow::saveColumnWidths);
+    connect(&widthSaver_, &QTimer::timeout, this, conventions_.command([this] { saveColumnWidths(); }));
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!applyingWidths_) widthSaver_.start();
     });
     // "データ訂正" and the other entries follow the current row, however it moved.
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateMenus(); });
+    // After a failed command the window shows what is stored.
+    conventions_.setRecovery([this] {
+        if (session_->stale()) session_->load();
+        rebuild();
+    });
 
     const ProgramState& state = program_.state;
     const auto zuzad = program_.zuzadIni();
@@ -129,7 +137,7 @@ void CashBookWindow::showEvent(QShowEvent* event) {
 
 void CashBookWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    applyColumnWidths();
+    conventions_.guard([this] { applyColumnWidths(); });
 }
 
 QAction* CashBookWindow::action(const QString& name) const { return findChild<QAction*>(name); }
@@ -149,8 +157,8 @@ void CashBookWindow::setCursor(int row, int column) {
     if (rows == 0) return;
     row = std::clamp(row, 1, rows);
     column = std::clamp(column, 0, model_->columnCount() - 1);
+    // The menus follow through currentChanged, once per move.
     grid_->setCurrentIndex(model_->index(row - 1, column));
-    updateMenus();
 }
 
 // ---- building ----
@@ -161,7 +169,7 @@ void CashBookWindow::buildMenus() {
     auto add = [this](QMenu* menu, const QString& name, const QString& caption, auto handler) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, conventions_.command(handler));
         return action;
     };
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
@@ -248,7 +256,7 @@ void CashBookWindow::buildItemMenu() {
         action->setChecked(offered.id == session_->item().id);
         itemGroup_->addAction(action);
         const int id = offered.id;
-        connect(action, &QAction::triggered, this, [this, id] { chooseItem(id); });
+        connect(action, &QAction::triggered, this, conventions_.command([this, id] { chooseItem(id); }));
     }
     itemMenu_->menuAction()->setVisible(session_->itemMenuVisible());
 }
@@ -269,9 +277,20 @@ void CashBookWindow::setDateMenu() {
     dateMenu_->menuAction()->setVisible(!(kind == ViewKind::Year && !newest));
 }
 
+void CashBookWindow::checkMenus() {
+    // A menu entry checks itself as it is chosen; after a failed command the marks show again
+    // the view, zoom step and scheme there are.
+    const size_t kind = static_cast<size_t>(session_->kind()) - 1;
+    const size_t step = static_cast<size_t>(program_.state.zoomStep) - 1;
+    const size_t scheme = static_cast<size_t>(program_.state.colourScheme) - 1;
+    if (kind < kindActions_.size()) kindActions_[kind]->setChecked(true);
+    if (step < zoomActions_.size()) zoomActions_[step]->setChecked(true);
+    if (scheme < schemeActions_.size()) schemeActions_[scheme]->setChecked(true);
+}
+
 void CashBookWindow::applyLookToGrid() {
     const ProgramState& state = program_.state;
-    applySchemeColours(grid_, state);
+    applySchemeColours(grid_, state, QStringLiteral("QTableView { gridline-color: silver; }"));
     grid_->setFont(programFont(state.fontSize));
     grid_->horizontalHeader()->setFont(programFont(state.fontSize));
     for (size_t i = 0; i < schemeActions_.size(); ++i)
@@ -298,12 +317,22 @@ void CashBookWindow::rebuild() {
     if (page.entryCount() > 0) grid_->setRowHeight(page.lastRow() - 1, height);
     applyColumnWidths();
     setWindowTitle(q(windowCaption(page, program_.state.productTitle)));
+    checkMenus();
+    // A screen reader names the grid by the item it shows.
+    grid_->setAccessibleName(q(session_->hasItem() ? session_->item().name : std::string(cashbook_words::NoItems)));
     setCursor(row, column);
     updateMenus();
 }
 
+int CashBookWindow::amountColumnWidth() const {
+    const QFontMetrics metrics(grid_->font());
+    // The widest amount of the page, with room for the cell's margins on both sides.
+    return metrics.horizontalAdvance(q(session_->page().widestAmountText())) +
+           metrics.horizontalAdvance(QStringLiteral("00"));
+}
+
 void CashBookWindow::setBuiltInWidths() {
-    // Widths that fit the texts at the opening size, until the user sets and stores others.
+    // Widths that fit the texts at the zoom step's font, until the user sets and stores others.
     const LedgerPage& page = session_->page();
     const int em = QFontMetrics(grid_->font()).horizontalAdvance(QStringLiteral("０"));
     applyingWidths_ = true;
@@ -311,7 +340,8 @@ void CashBookWindow::setBuiltInWidths() {
         const ColumnKey key = page.columns()[static_cast<size_t>(c)];
         const int chars = key == ColumnKey::No ? 4 : key == ColumnKey::Tukihi ? 5
                           : key == ColumnKey::Aite ? 9 : key == ColumnKey::Tekiyo ? 14 : 8;
-        grid_->setColumnWidth(c, em * chars);
+        const int width = isAmountColumn(key) ? std::max(em * chars, amountColumnWidth()) : em * chars;
+        grid_->setColumnWidth(c, width);
     }
     applyingWidths_ = false;
 }
@@ -332,10 +362,14 @@ void CashBookWindow::applyColumnWidths() {
                 width = 0;
             }
         }
-        // Nothing stored: the column keeps the width it has.
-        if (width <= 0) continue;
-        if (width > gridWidth - 20) width -= 20;
-        grid_->setColumnWidth(c, width);
+        if (width > 0) {
+            if (width > gridWidth - 20) width -= 20;
+            grid_->setColumnWidth(c, width);
+        } else if (isAmountColumn(page.columns()[static_cast<size_t>(c)])) {
+            // Nothing stored: the column keeps its width, widened when this page's amounts
+            // would not fit.
+            grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), amountColumnWidth()));
+        }
     }
     applyingWidths_ = false;
 }
@@ -510,7 +544,6 @@ void CashBookWindow::jumpDialog(bool relative) {
 }
 
 void CashBookWindow::switchKind(ViewKind kind) {
-    writeSetting(program_.zuzadIni(), zuzad::ViewKind, std::to_string(static_cast<int>(kind)));
     const std::string prefix = session_->switchKind(kind);
     kindActions_[static_cast<size_t>(static_cast<int>(kind) - 1)]->setChecked(true);
     setDateMenu();
@@ -518,6 +551,8 @@ void CashBookWindow::switchKind(ViewKind kind) {
     setBuiltInWidths();
     applyColumnWidths();
     readOut(prefix + captionText(session_->page()), currentRow(), currentColumn());
+    // Kept for the next opening; the view has switched whether or not this can be written.
+    writeSetting(program_.zuzadIni(), zuzad::ViewKind, std::to_string(static_cast<int>(kind)));
 }
 
 void CashBookWindow::setZoom(int step, bool fromMenu) {
@@ -530,6 +565,7 @@ void CashBookWindow::setZoom(int step, bool fromMenu) {
     state.setZoomStep(step);
     if (step >= 1 && step <= kZoomSteps) zoomActions_[static_cast<size_t>(step - 1)]->setChecked(true);
     applyLookToGrid();
+    setBuiltInWidths();
     rebuild();
     readOut(zoomWord(step) + captionText(session_->page()), currentRow(), 0);
 }
@@ -662,13 +698,8 @@ void CashBookWindow::cutMarked() {
         readOut("", currentRow(), 0);
         return;
     }
-    try {
-        session_->copyMarked();
-        session_->deleteMarked();
-    } catch (const std::exception& error) {
-        conventions_.message(q(error.what()), QStringLiteral("エラー"));
-        session_->load();
-    }
+    session_->copyMarked();
+    session_->deleteMarked();
     rebuild();
     announce(std::to_string(session_->copyBuffer().size()) + "件の 切り取り");
 }
@@ -681,12 +712,8 @@ void CashBookWindow::pasteBuffer() {
     const int count = static_cast<int>(session_->copyBuffer().size());
     std::string prefix;
     if (conventions_.ask(QStringLiteral("%1件のデータを貼り付けますか").arg(count), Buttons::YesNo) == Answer::Yes) {
-        try {
-            session_->paste();
-            prefix = std::to_string(count) + "件の　貼り付け ";
-        } catch (const std::exception& error) {
-            conventions_.message(q(error.what()), QStringLiteral("エラー"));
-        }
+        session_->paste();
+        prefix = std::to_string(count) + "件の　貼り付け ";
     }
     // The page is read again either way: the marks go.
     session_->load();
@@ -705,12 +732,7 @@ void CashBookWindow::deleteMarked() {
         readOut("", currentRow(), 0);
         return;
     }
-    try {
-        session_->deleteMarked();
-    } catch (const std::exception& error) {
-        conventions_.message(q(error.what()), QStringLiteral("エラー"));
-        session_->load();
-    }
+    session_->deleteMarked();
     rebuild();
     readOut(std::to_string(count) + "件の　削除 ", currentRow(), 0);
 }

@@ -91,8 +91,8 @@ EntryFormWindow::EntryFormWindow(Program& program, const EntryFormRequest& reque
     copyAction_ = editMenu_->addAction(QStringLiteral("コピー(&C)         Ctrl+C"));
     pasteAction_ = editMenu_->addAction(QStringLiteral("貼り付け(&P)      Ctrl+V"));
     selectAllAction_ = editMenu_->addAction(QStringLiteral("すべて選択(&S)   Ctrl+A"));
-    connect(wordListAction_, &QAction::triggered, this, &EntryFormWindow::openWordList);
-    connect(registerAction_, &QAction::triggered, this, &EntryFormWindow::registerEntry);
+    connect(wordListAction_, &QAction::triggered, this, conventions_.command([this] { openWordList(); }));
+    connect(registerAction_, &QAction::triggered, this, conventions_.command([this] { registerEntry(); }));
     connect(exit, &QAction::triggered, this, [this] {
         program_.state.transferText.clear();
         reject();
@@ -102,7 +102,7 @@ EntryFormWindow::EntryFormWindow(Program& program, const EntryFormRequest& reque
     connect(pasteAction_, &QAction::triggered, this, [this] { runEdit(Edit::Paste); });
     connect(selectAllAction_, &QAction::triggered, this, [this] { runEdit(Edit::SelectAll); });
     connect(editMenu_, &QMenu::aboutToShow, this, &EntryFormWindow::updateEditMenu);
-    connect(registerButton_, &QPushButton::clicked, this, &EntryFormWindow::registerEntry);
+    connect(registerButton_, &QPushButton::clicked, this, conventions_.command([this] { registerEntry(); }));
     connect(cancelButton_, &QPushButton::clicked, this, &EntryFormWindow::reject);
 
     // Opening: lists, the date, the side, the description and amount being corrected.
@@ -132,7 +132,8 @@ EntryFormWindow::EntryFormWindow(Program& program, const EntryFormRequest& reque
         connect(list, &QComboBox::activated, this, [this, list] {
             if (list == classList_) fillItems();
             changed();
-            conventions_.sayNow(list->currentText());
+            // Screen readers here stay silent on a combo box changed by the arrow keys.
+            conventions_.announce(list->currentText());
         });
     }
     conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
@@ -145,7 +146,7 @@ void EntryFormWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     openingFocus_ = true;
     dateField_->setFocus();
-    conventions_.announce(modeWord_ + QStringLiteral(" 日付") + kTextInput + dateField_->text());
+    conventions_.announceControl(modeWord_ + QStringLiteral(" 日付") + kTextInput + dateField_->text());
 }
 
 bool EntryFormWindow::registerEnabled() const { return registerButton_->isEnabled(); }
@@ -197,7 +198,7 @@ QString EntryFormWindow::fieldText(int field) const {
 void EntryFormWindow::announceField(int field) {
     if (field >= 1 && field <= 6) {
         const bool textField = field == 1 || field == 5 || field == 6;
-        conventions_.announce(modeWord_ + fieldLabel(field) + (textField ? kTextInput : kSelect) + fieldText(field));
+        conventions_.announceControl(modeWord_ + fieldLabel(field) + (textField ? kTextInput : kSelect) + fieldText(field));
     }
 }
 
@@ -208,9 +209,8 @@ void EntryFormWindow::focusChanged(QWidget* now) {
     if (field >= 7) {
         wordListAction_->setEnabled(false);
         editMenu_->setEnabled(false);
-        // The screen reader reads a button itself: only the second channel adds the sentence.
-        if (program_.speech.channelUsable())
-            conventions_.sayNow(static_cast<QPushButton*>(now)->text() + kConfirmWord);
+        // A screen reader reads a button itself: the sentence goes where the policy sends it.
+        conventions_.sayNow(static_cast<QPushButton*>(now)->text() + kConfirmWord);
         return;
     }
     currentField_ = field;
@@ -305,7 +305,7 @@ void EntryFormWindow::accessKey(char32_t typed) {
         itemList_->setCurrentIndex(found);
         changed();
     }
-    conventions_.sayNow(itemList_->currentText());
+    conventions_.announce(itemList_->currentText());
 }
 
 bool EntryFormWindow::keyHook(QKeyEvent* event, QWidget* focus) {
@@ -318,10 +318,7 @@ bool EntryFormWindow::keyHook(QKeyEvent* event, QWidget* focus) {
             enterInField(field);
             return true;
         }
-        if (field == 7 || field == 8) {
-            static_cast<QPushButton*>(focus)->click();
-            return true;
-        }
+        // On the buttons the window kit clicks.
         return false;
     }
     if (key == Qt::Key_Escape) {

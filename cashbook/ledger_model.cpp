@@ -1,5 +1,7 @@
 #include "cashbook/ledger_model.h"
 
+#include "cashbook/ledger_readout.h"
+
 namespace tobira {
 
 void LedgerModel::setPage(const LedgerPage* page) {
@@ -25,7 +27,9 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     if (page_ == nullptr || !index.isValid()) return {};
     const int row = index.row() + 1;
     const int column = index.column();
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+    // A screen reader hears the cell as the program reads it: the row from this column on.
+    if (role == Qt::AccessibleTextRole) return QString::fromStdString(rowReadout(*page_, "", row, column));
+    if (role == Qt::DisplayRole) {
         // Two lines in one cell: class name over item name.
         return QString::fromStdString(page_->cell(row, column)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }

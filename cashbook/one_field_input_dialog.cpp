@@ -49,7 +49,7 @@ void OneFieldInputDialog::showEvent(QShowEvent* event) {
     QString word;
     if (mode_->modeText == "科目設定")
         word = program_.state.addFlag ? QStringLiteral("追加 ") : QStringLiteral("訂正");
-    conventions_.announce(word + label_->text() + kTextInput + field_->text());
+    conventions_.announceControl(word + label_->text() + kTextInput + field_->text());
 }
 
 bool OneFieldInputDialog::keyHook(QKeyEvent* event, QWidget* focus) {

@@ -55,7 +55,7 @@ void WordListWindow::showEvent(QShowEvent* event) {
         conventions_.message(QStringLiteral("単語ファイルがありません"));
     }
     list_->setFocus();
-    conventions_.announce(caption + QStringLiteral("の 選択"));
+    conventions_.announceControl(caption + QStringLiteral("の 選択"));
     program_.state.transferText.clear();
     opened_ = true;
 }

@@ -39,6 +39,9 @@ inline constexpr SettingKey TablePassword{"データベース", "テーブルパ
 inline constexpr SettingKey ChartFolder{"カルテ連携", "フォルダ", ""};
 // The second speech channel: "する" on, anything else off.
 inline constexpr SettingKey SecondSpeech{"音声設定", "第二音声", "しない"};
+// Who reads the standard controls: "自動" asks the accessibility bus whether a screen reader runs;
+// "あり" and "なし" force either mode.
+inline constexpr SettingKey ScreenReader{"音声設定", "スクリーンリーダー", "自動"};
 } // namespace zuzad
 
 std::string readSetting(const std::filesystem::path& file, const SettingKey& key);

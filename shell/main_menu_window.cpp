@@ -9,6 +9,7 @@
 #include "shell/sub_menu_window.h"
 #include "store/control_row.h"
 #include "store/entries.h"
+#include "ui/error_report.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -22,7 +23,9 @@ namespace tobira {
 
 namespace {
 
-constexpr int kCommandTags[] = {11, 12, 13, 100};
+constexpr int kEndTag = 100;
+constexpr int kCommandTags[] = {11, 12, 13, kEndTag};
+const QString kUnavailableWords = QStringLiteral("帳簿が開かれていないため使えません");
 constexpr const char* kCommandCaptions = "各種設定,集計,決算,終了";
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
@@ -48,7 +51,7 @@ MainMenuWindow::MainMenuWindow(Program& program)
     setCentralWidget(board_);
     conventions_.onFocusChange([this](QWidget* now) {
         if (auto* button = qobject_cast<MainMenuButton*>(now))
-            conventions_.announce(button->text() + kConfirmWordNarrow);
+            conventions_.announceControl(focusSentence(button));
     });
     buildMenus();
     resize(400, 420);
@@ -76,15 +79,15 @@ void MainMenuWindow::buildMenus() {
         const WindowId id = window;
         // Present from the start; enabled once the data-safety windows are there.
         action->setEnabled(program_.windows.count(id) != 0);
-        connect(action, &QAction::triggered, this, [this, tag, id] {
+        connect(action, &QAction::triggered, this, conventions_.command([this, tag, id] {
             program_.state.selectionNumber = tag;
             program_.state.transferText.clear();
             program_.windows.at(id)(this);
             if (program_.state.transferText == "復元") endProgram(false);
-        });
+        }));
     }
     passwordAction_ = environment->addAction(QStringLiteral("起動パスワード設定(&P)"));
-    connect(passwordAction_, &QAction::triggered, this, &MainMenuWindow::setStartupPassword);
+    connect(passwordAction_, &QAction::triggered, this, conventions_.command([this] { setStartupPassword(); }));
     chartLinkMenu_ = environment->addMenu(QStringLiteral("カルテ連携"));
     auto* chartGroup = new QActionGroup(this);
     chartOn_ = chartLinkMenu_->addAction(QStringLiteral("する"));
@@ -93,8 +96,8 @@ void MainMenuWindow::buildMenus() {
         action->setCheckable(true);
         chartGroup->addAction(action);
     }
-    connect(chartOn_, &QAction::triggered, this, [this] { setChartLink(1); });
-    connect(chartOff_, &QAction::triggered, this, [this] { setChartLink(2); });
+    connect(chartOn_, &QAction::triggered, this, conventions_.command([this] { setChartLink(1); }));
+    connect(chartOff_, &QAction::triggered, this, conventions_.command([this] { setChartLink(2); }));
     chartLinkMenu_->menuAction()->setVisible(false);
 
     QMenu* information = bar->addMenu(QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"));
@@ -112,20 +115,20 @@ void MainMenuWindow::buildMenus() {
         const int tag = onlineTag++;
         const WindowId id = window;
         action->setEnabled(program_.windows.count(id) != 0);
-        connect(action, &QAction::triggered, this, [this, tag, id] {
+        connect(action, &QAction::triggered, this, conventions_.command([this, tag, id] {
             program_.state.selectionNumber = tag;
             program_.windows.at(id)(this);
-        });
+        }));
     }
     QAction* helpText = information->addAction(QStringLiteral("ヘルプテキストファイルを開く(&M)"));
-    connect(helpText, &QAction::triggered, this, [this] {
+    connect(helpText, &QAction::triggered, this, conventions_.command([this] {
         const auto file = program_.paths.shipped(program_.state.helpBaseName + ".txt");
         if (!std::filesystem::exists(file)) {
             conventions_.openHelp(); // says that the file is missing
             return;
         }
         openDocument(QString::fromStdString(file.string()));
-    });
+    }));
     QAction* help = information->addAction(QStringLiteral("ヘルプを開く(&H)      F1"));
     connect(help, &QAction::triggered, this, [this] { conventions_.openHelp(); });
 }
@@ -145,7 +148,6 @@ void MainMenuWindow::showEvent(QShowEvent* event) {
 bool MainMenuWindow::runStartup() {
     ProgramState& state = program_.state;
     const auto zuzad = program_.zuzadIni();
-    state.automaticBackup = readSetting(zuzad, zuzad::AutoBackup) == "する";
     // A hand-edited setting that is no number keeps its default.
     auto number = [&](const SettingKey& key) {
         try {
@@ -154,9 +156,16 @@ bool MainMenuWindow::runStartup() {
             return numberFromText(key.fallback);
         }
     };
-    state.setColourScheme(number(zuzad::ColourScheme));
-    state.setZoomStep(number(zuzad::ZoomStep));
+    const bool settingsRead = conventions_.guard([&] {
+        state.automaticBackup = readSetting(zuzad, zuzad::AutoBackup) == "する";
+        state.setColourScheme(number(zuzad::ColourScheme));
+        state.setZoomStep(number(zuzad::ZoomStep));
+    });
     applySchemeColours(board_, state);
+    if (!settingsRead) {
+        closeBooks(QStringLiteral("設定ファイルを読めません。"));
+        return true;
+    }
 
     if (folderEntries(program_.paths.dataRoot()).empty()) {
         state.dialogResult = false;
@@ -167,6 +176,8 @@ bool MainMenuWindow::runStartup() {
             return false;
         }
     }
+    enum class Outcome { Open, End, Closed } outcome = Outcome::Closed;
+    std::string failure;
     try {
         program_.store.selectPeriod(startPeriodNumber(program_.paths.dataRoot()));
         buildYearMenu();
@@ -178,25 +189,44 @@ bool MainMenuWindow::runStartup() {
             conventions_.message(QStringLiteral("データの年度(%1年度)と\r\n設定の年度(%2年度)が違います。")
                                      .arg(dataYear)
                                      .arg(q(program_.store.period().yearName)));
-            endProgram(false);
-            return false;
+            outcome = Outcome::End;
+        } else if (!askPassword()) {
+            outcome = Outcome::End;
+        } else {
+            program_.store.loadCaches();
+            chartLinkAtStart();
+            deleteEntriesWithoutItems(program_.store.db());
+            outcome = Outcome::Open;
         }
-        if (!askPassword()) {
-            endProgram(false);
-            return false;
-        }
-        program_.store.loadCaches();
-        chartLinkAtStart();
-        buildButtons();
-        deleteEntriesWithoutItems(program_.store.db());
-    } catch (const std::exception& error) {
-        showError(error);
-        // The books could not be opened: nothing to back up.
-        endProgram(true);
+    } catch (...) {
+        failure = errorReport(std::current_exception()).text;
+    }
+    if (outcome == Outcome::End) {
+        endProgram(false);
         return false;
     }
+    if (outcome == Outcome::Closed) {
+        // The books stay closed, the window open: switching year, restoring a backup and help
+        // remain within reach.
+        program_.prompter.ask(this, QString::fromUtf8(kErrorCaption), q(failure), Buttons::Ok,
+                              BoxIcon::Error);
+        closeBooks(q(failure));
+        return true;
+    }
+    booksOpen_ = true;
+    closedReason_.clear();
+    buildButtons();
     focusFirstButton();
     return true;
+}
+
+void MainMenuWindow::closeBooks(const QString& reason) {
+    booksOpen_ = false;
+    closedReason_ = reason;
+    passwordAction_->setEnabled(false);
+    chartLinkMenu_->menuAction()->setVisible(false);
+    buildButtons();
+    focusFirstButton();
 }
 
 bool MainMenuWindow::askPassword() {
@@ -230,27 +260,25 @@ void MainMenuWindow::setChartLink(int tag) {
                                                    "次回起動時に治療費売上が転記されます")
                                   : QStringLiteral("カルテ連携機能を停止します。\r\n売上に反映しなくなります"));
     const bool on = tag == 1;
+    // The check mark follows what is stored, also when the write fails.
+    (program_.store.control().chartLink ? chartOn_ : chartOff_)->setChecked(true);
+    writeChartLink(program_.store.db(), on);
+    program_.store.control().chartLink = on;
     (on ? chartOn_ : chartOff_)->setChecked(true);
-    try {
-        writeChartLink(program_.store.db(), on);
-        program_.store.control().chartLink = on;
-        program_.store.loadCaches();
-    } catch (const std::exception& error) {
-        showError(error);
-    }
+    program_.store.loadCaches();
 }
 
 void MainMenuWindow::buildButtons() {
     buttonList_.clear();
     ledgerClasses_.clear();
     const AccountCache& accounts = program_.store.accounts();
-    depositItemCount_ = static_cast<int>(accounts.classOf(2).items.size());
+    depositItemCount_ = booksOpen_ ? static_cast<int>(accounts.classOf(2).items.size()) : 0;
     const ProgramState& state = program_.state;
     int tag = 1, top = 20;
     for (int number = 1; number <= kClassCount; ++number) {
-        const KamokubunType& cls = accounts.classOf(number);
-        if (!cls.shown) continue;
-        const QString caption = number == 1 ? QStringLiteral("現金出納帳") : q(cls.name);
+        // With the books closed the classes are unknown: the cash book stands for them all.
+        if (booksOpen_ ? !accounts.classOf(number).shown : number != 1) continue;
+        const QString caption = number == 1 ? QStringLiteral("現金出納帳") : q(accounts.classOf(number).name);
         auto* button = new MainMenuButton(caption, tag++, number, board_);
         button->setGeometry(20, top, 160, 60);
         button->setFlat(true);
@@ -265,29 +293,41 @@ void MainMenuWindow::buildButtons() {
         auto* button = new MainMenuButton(q(captions[i]), kCommandTags[i], 0, board_);
         button->setObjectName(QStringLiteral("B%1").arg(i + 1));
         button->setGeometry(200, 20 + static_cast<int>(i) * 80, 160, 60);
-        button->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: black; color: white; } ") +
+                              focusStyleSheet(Qt::white, Qt::black));
         buttonList_.add(button);
     }
     for (MainMenuButton* button : buttonList_.buttons()) {
         button->setFont(programFont(12));
+        if (!available(button)) button->setAccessibleDescription(kUnavailableWords);
         button->show();
-        connect(button, &QPushButton::clicked, this, [this, button] { buttonClick(button->tag()); });
+        connect(button, &QPushButton::clicked, this,
+                conventions_.command([this, button] { buttonClick(button->tag()); }));
     }
     for (size_t i = 1; i < buttons().size(); ++i) setTabOrder(buttons()[i - 1], buttons()[i]);
     const int height = std::max(top, 20 + 4 * 80) + menuBar()->sizeHint().height() + 20;
     resize(std::max(width(), 400), std::max(this->height(), height));
 }
 
+bool MainMenuWindow::available(const MainMenuButton* button) const {
+    return booksOpen_ || button->tag() == kEndTag;
+}
+
+QString MainMenuWindow::focusSentence(const MainMenuButton* button) const {
+    const QString sentence = button->text() + kConfirmWordNarrow;
+    return available(button) ? sentence : sentence + QLatin1Char(' ') + kUnavailableWords;
+}
+
 void MainMenuWindow::focusFirstButton() {
     if (buttons().empty()) return;
     buttons().front()->setFocus();
     // Said whether or not the window has the keyboard yet: the user must hear where they are.
-    conventions_.announce(buttons().front()->text() + kConfirmWordNarrow);
+    conventions_.announceControl(focusSentence(buttons().front()));
 }
 
 void MainMenuWindow::announceFocusedButton() {
     for (MainMenuButton* button : buttons())
-        if (button->hasFocus()) conventions_.announce(button->text() + kConfirmWordNarrow);
+        if (button->hasFocus()) conventions_.announceControl(focusSentence(button));
 }
 
 void MainMenuWindow::buttonClick(int tag) {
@@ -296,9 +336,14 @@ void MainMenuWindow::buttonClick(int tag) {
                                     [tag](MainMenuButton* b) { return b->tag() == tag; });
     if (found == buttons().end()) return;
     MainMenuButton* button = *found;
+    if (!available(button)) {
+        conventions_.message(QStringLiteral("帳簿のデータが開かれていないため、「%1」は使えません。\r\n%2")
+                                 .arg(button->text(), closedReason_));
+        return;
+    }
     state.selectionNumber = tag;
     state.transferText = button->text().toStdString();
-    if (tag == 100) {
+    if (tag == kEndTag) {
         close();
         return;
     }
@@ -339,7 +384,7 @@ void MainMenuWindow::buildYearMenu() {
         action->setData(entry.period);
         yearGroup_->addAction(action);
         const int period = entry.period;
-        connect(action, &QAction::triggered, this, [this, period] { switchYear(period); });
+        connect(action, &QAction::triggered, this, conventions_.command([this, period] { switchYear(period); }));
     }
     yearMenu_->menuAction()->setVisible(years.size() > 1);
 }
@@ -355,21 +400,20 @@ void MainMenuWindow::switchYear(int period) {
                                     [period](const YearListEntry& e) { return e.period == period; });
     if (entry == years.end()) return;
     conventions_.message(q(switchYearMessage(program_.paths.dataRoot(), *entry)));
-    try {
-        program_.store.switchToYear(period);
-        checkSelectedYear();
-        program_.state.startupPassword = program_.store.control().storedPassword;
-        if (!askPassword()) {
-            endProgram(false);
-            return;
-        }
-        program_.store.loadCaches();
-        buildButtons();
-    } catch (const std::exception& error) {
-        showError(error);
-        checkSelectedYear();
+    // The check mark stays on the open year until the new one is open.
+    checkSelectedYear();
+    program_.store.switchToYear(period);
+    checkSelectedYear();
+    program_.state.startupPassword = program_.store.control().storedPassword;
+    if (!askPassword()) {
+        endProgram(false);
         return;
     }
+    program_.store.loadCaches();
+    booksOpen_ = true;
+    closedReason_.clear();
+    passwordAction_->setEnabled(true);
+    buildButtons();
     focusFirstButton();
 }
 
@@ -378,11 +422,6 @@ void MainMenuWindow::setStartupPassword() {
     PasswordWindow password(program_, this);
     password.exec();
     announceFocusedButton();
-}
-
-void MainMenuWindow::showError(const std::exception& error) {
-    program_.prompter.ask(this, QStringLiteral("エラー"), QString::fromStdString(error.what()),
-                          Buttons::Ok, BoxIcon::Error);
 }
 
 void MainMenuWindow::endProgram(bool skipBackup) {
@@ -394,7 +433,8 @@ void MainMenuWindow::endProgram(bool skipBackup) {
 
 void MainMenuWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;
-    if (!skipBackup_ && program_.state.automaticBackup && program_.automaticBackup)
+    // Books that could not be opened are never backed up: the copy would push a good one out.
+    if (!skipBackup_ && booksOpen_ && program_.state.automaticBackup && program_.automaticBackup)
         program_.automaticBackup(this);
     event->accept();
 }

@@ -47,6 +47,8 @@ public:
     // True when the window closed without the automatic backup (initial settings cancelled,
     // or the start failed).
     bool skippedBackup() const { return skipBackup_; }
+    // False after a start whose year could not be opened, until another year is opened.
+    bool booksOpen() const { return booksOpen_; }
     const std::vector<MainMenuButton*>& buttons() const { return buttonList_.buttons(); }
     // The ledger buttons' class numbers in tag order.
     const std::vector<int>& ledgerClasses() const { return ledgerClasses_; }
@@ -78,7 +80,11 @@ private:
     void chartLinkAtStart();
     bool askPassword();
     void endProgram(bool skipBackup);
-    void showError(const std::exception& error);
+    // The books stay closed after a failed start: only switching year, the backup entries,
+    // help and 終了 work, and every other button says why.
+    void closeBooks(const QString& reason);
+    bool available(const MainMenuButton* button) const;
+    QString focusSentence(const MainMenuButton* button) const;
     void announceFocusedButton();
     void focusFirstButton();
 
@@ -88,6 +94,8 @@ private:
     bool started_ = false;
     bool skipBackup_ = false;
     bool closing_ = false;
+    bool booksOpen_ = false;
+    QString closedReason_;
     int depositItemCount_ = 0;
     MainMenuButtons buttonList_;
     std::vector<int> ledgerClasses_;

@@ -59,12 +59,11 @@ PasswordWindow::PasswordWindow(Program& program, QWidget* parent)
 
     conventions_.setEditAnnouncements(false);
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
-    connect(button1_, &QPushButton::clicked, this, &PasswordWindow::removePassword);
+    connect(button1_, &QPushButton::clicked, this, conventions_.command([this] { removePassword(); }));
     conventions_.onFocusChange([this](QWidget* now) {
-        if (now == edit1_) conventions_.announce(label1_->text() + QStringLiteral("の　文字入力"));
-        else if (now == edit2_) conventions_.announce(label2_->text() + QStringLiteral("の　文字入力"));
-        else if (now == button1_ && program_.speech.channelUsable())
-            conventions_.announce(button1_->text() + kConfirmWord);
+        if (now == edit1_) conventions_.announceControl(label1_->text() + QStringLiteral("の　文字入力"));
+        else if (now == edit2_) conventions_.announceControl(label2_->text() + QStringLiteral("の　文字入力"));
+        else if (now == button1_) conventions_.announceControl(button1_->text() + kConfirmWord);
     });
 }
 
@@ -77,7 +76,7 @@ void PasswordWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     program_.speech.stop();
     edit1_->setFocus();
-    conventions_.announce(label1_->text() + kTextInput + stars(edit1_));
+    conventions_.announceControl(label1_->text() + kTextInput + stars(edit1_));
 }
 
 bool PasswordWindow::keyHook(QKeyEvent* event, QWidget* focus) {

@@ -11,19 +11,6 @@ namespace {
 
 constexpr int kAggregatedClasses[] = {9, 10, 13, 14};
 
-const char* windowName(WindowId id) {
-    switch (id) {
-    case WindowId::AccountItems: return "科目設定";
-    case WindowId::OpeningBalances: return "期首金額設定";
-    case WindowId::Records: return "事業所設定";
-    case WindowId::AggregationList: return "集計一覧表";
-    case WindowId::IncomeStatement: return "収支計算書";
-    case WindowId::SettlementStatement: return "決算書";
-    case WindowId::YearUpdate: return "年度更新";
-    default: return "";
-    }
-}
-
 } // namespace
 
 std::vector<SubMenuButton> subMenuButtons(SubMenuGroup group, const AccountCache& accounts,
@@ -64,10 +51,9 @@ SubMenuWindow::SubMenuWindow(Program& program, QWidget* parent)
         button->setFont(programFont(12));
         button->setFlat(true);
         button->setAutoFillBackground(true);
-        applySchemeColours(button, program_.state);
-        button->setStyleSheet(QStringLiteral("QPushButton:hover { background-color: lime; }"));
+        applySchemeColours(button, program_.state, QStringLiteral("QPushButton:hover { background-color: lime; }"));
         const int position = static_cast<int>(i + 1);
-        connect(button, &QPushButton::clicked, this, [this, position] { buttonClick(position); });
+        connect(button, &QPushButton::clicked, this, conventions_.command([this, position] { buttonClick(position); }));
         buttons_.push_back(button);
         top += 80;
     }
@@ -111,7 +97,7 @@ void SubMenuWindow::buttonClick(int p) {
         found->second(this);
     } else {
         conventions_.message(QStringLiteral("「%1」は、このバージョンではまだ使えません。")
-                                 .arg(QString::fromUtf8(windowName(window))));
+                                 .arg(QString::fromStdString(program_.state.transferText)));
     }
     if (p <= static_cast<int>(buttons_.size())) buttons_[static_cast<size_t>(p - 1)]->setFocus();
 }

@@ -24,6 +24,8 @@ public:
     virtual void pause() = 0;
     // True while the second channel can speak; caret reading runs only then.
     virtual bool channelUsable() const = 0;
+    // True while a screen reader reads the standard controls itself (see ui/speech_policy.h).
+    virtual bool screenReaderActive() const { return false; }
 
     // An input-method composition is in progress in the focused field; caret reading waits.
     void setComposing(bool composing) { composing_ = composing; }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "foundation/home.h"
-#include "ui/program_state.h"
-#include "ui/prompter.h"
 #include "speech/speech.h"
 #include "store/year_store.h"
+#include "ui/program_state.h"
+#include "ui/prompter.h"
 
 #include <functional>
 #include <map>
@@ -29,6 +29,7 @@ enum class WindowId {
     Restore,
     Online,
     ContactMail,
+    Help,
 };
 
 struct Program {

@@ -7,8 +7,12 @@ namespace tobira {
 
 Answer Prompter::ask(QWidget* parent, const QString& caption, const QString& text,
                      Buttons buttons, BoxIcon icon) {
-    speech_.stop();
-    speech_.speak(text.toStdString());
+    // A screen reader reads the box itself as it opens; the program says it only without one,
+    // so that the text is heard once.
+    if (!speech_.screenReaderActive()) {
+        speech_.stop();
+        speech_.speak(text.toStdString());
+    }
     return answer(parent, caption, text, buttons, icon);
 }
 
@@ -22,7 +26,6 @@ Answer MessageBoxPrompter::answer(QWidget* parent, const QString& caption, const
     box.setWindowTitle(caption);
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n'));
     box.setAccessibleName(caption);
-    box.setAccessibleDescription(box.text());
     // Above every window, the topmost ones included.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (icon) {

@@ -2,8 +2,10 @@
 
 #include "foundation/desktop.h"
 #include "ui/caret_reading.h"
+#include "ui/error_report.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -74,62 +76,6 @@ void clearSelection(QWidget* focus) {
 
 } // namespace
 
-Announcer::Announcer(Speech& speech, QObject* parent) : QObject(parent), speech_(speech) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(kDelayMs);
-    connect(&timer_, &QTimer::timeout, this, &Announcer::tick);
-}
-
-void Announcer::announce(const QString& text) {
-    pending_ = text;
-    timer_.start();
-}
-
-void Announcer::flush() {
-    if (timer_.isActive()) {
-        timer_.stop();
-        tick();
-    }
-}
-
-void Announcer::tick() {
-    speech_.stop();
-    speech_.speak(pending_.toStdString());
-}
-
-QFont programFont(int pointSize) {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPointSize(pointSize > 0 ? pointSize : 10);
-    return font;
-}
-
-QColor toQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
-
-void applySchemeColours(QWidget* widget, const ProgramState& state) {
-    const QColor font = toQColor(state.fontColour), background = toQColor(state.backgroundColour);
-    QPalette palette = widget->palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button,
-                                           QPalette::AlternateBase})
-        palette.setColor(role, background);
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText,
-                                           QPalette::ButtonText, QPalette::PlaceholderText})
-        palette.setColor(role, font);
-    // Selected cells: light blue with black text, readable in every scheme.
-    palette.setColor(QPalette::Highlight, QColor(182, 202, 234));
-    palette.setColor(QPalette::HighlightedText, Qt::black);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-void applyLook(QWidget* widget, const ProgramState& state) {
-    applySchemeColours(widget, state);
-    widget->setFont(programFont(state.fontSize));
-    // A focused check box turns yellow.
-    widget->setStyleSheet(QStringLiteral("QCheckBox:focus { background-color: yellow; color: black; }"));
-}
-
 void labelControl(QLabel* label, QWidget* control) {
     label->setBuddy(control);
     control->setAccessibleName(label->text().remove('&'));
@@ -163,7 +109,7 @@ bool ModelGridText::isCheckColumn(int column) const {
 }
 
 WindowConventions::WindowConventions(QWidget* window, Program& program)
-    : QObject(window), window_(window), program_(program), announcer_(program.speech, this) {
+    : QObject(window), window_(window), program_(program), announcer_(program.speech, window, this) {
     qApp->installEventFilter(this);
 }
 
@@ -177,6 +123,37 @@ void WindowConventions::onFocusChange(std::function<void(QWidget* now)> handler)
 
 void WindowConventions::sayNow(const QString& text) { program_.speech.say(text.toStdString()); }
 
+void WindowConventions::announceControl(const QString& text) {
+    if (!program_.speech.screenReaderActive()) announce(text);
+}
+
+bool WindowConventions::guard(const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (...) {
+        reportError(std::current_exception());
+        return false;
+    }
+}
+
+std::function<void()> WindowConventions::command(std::function<void()> handler) {
+    return [this, handler = std::move(handler)] { guard(handler); };
+}
+
+void WindowConventions::reportError(std::exception_ptr error) {
+    const ErrorReport report = errorReport(error);
+    announcer_.cancel();
+    program_.prompter.ask(window_, QString::fromStdString(report.caption),
+                          QString::fromStdString(report.text), Buttons::Ok, BoxIcon::Error);
+    if (!recovery_) return;
+    try {
+        recovery_();
+    } catch (...) {
+        // The first message said what failed; the window keeps what it shows.
+    }
+}
+
 Answer WindowConventions::ask(const QString& text, Buttons buttons, const QString& caption) {
     return program_.prompter.ask(window_, caption, text, buttons);
 }
@@ -186,13 +163,18 @@ void WindowConventions::message(const QString& text, const QString& caption) {
 }
 
 void WindowConventions::openHelp() {
-    const std::string name = program_.state.helpBaseName;
-    const std::filesystem::path file = program_.paths.shipped(name + ".txt");
-    if (!std::filesystem::exists(file)) {
-        message(QStringLiteral("ヘルプファイル(%1)がありません").arg(QString::fromStdString(name)));
-        return;
-    }
-    openDocument(QString::fromStdString(file.string()));
+    guard([this] {
+        const std::string name = program_.state.helpBaseName;
+        const std::filesystem::path file = program_.paths.shipped(name + ".txt");
+        if (!std::filesystem::exists(file)) {
+            message(QStringLiteral("ヘルプファイル(%1)がありません").arg(QString::fromStdString(name)));
+            return;
+        }
+        if (const auto viewer = program_.windows.find(WindowId::Help); viewer != program_.windows.end())
+            viewer->second(window_);
+        else
+            openDocument(QString::fromStdString(file.string()));
+    });
 }
 
 bool WindowConventions::belongsHere(QObject* watched) const {
@@ -229,9 +211,20 @@ bool WindowConventions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool WindowConventions::handleKeyPress(QKeyEvent* event, QWidget* focus) {
-    if (handler_ && handler_(event, focus)) return true;
+    bool handled = false;
+    if (handler_ && !guard([&] { handled = handler_(event, focus); })) return true;
+    if (handled) return true;
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Enter on a focused button acts as Space does, in a dialog or not.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        if (button != nullptr && !button->isCheckable() && button->isEnabled()) {
+            guard([button] { button->click(); });
+            return true;
+        }
+    }
     if (key == Qt::Key_Escape) {
         if (hasSelection(focus)) {
             clearSelection(focus);

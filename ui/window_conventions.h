@@ -1,23 +1,22 @@
-// The pattern every window follows: a deferred announcement, a key hook that sees each key
-// before the control does, caret reading in fields and lists, input-method tracking, spoken
-// message boxes, help on F1, and the colours and fonts of the zoom step and colour scheme.
+// The pattern every window follows (see docs/WINDOWS.md): a deferred announcement, a key hook
+// that sees each key before the control does, Enter on a focused button, a guard around every
+// command, caret reading in fields and lists, input-method tracking, spoken message boxes, help
+// on F1, and the look of the zoom step and colour scheme.
 #pragma once
 
-#include "ui/program.h"
+#include "ui/announcer.h"
 #include "ui/grid_reading.h"
+#include "ui/program.h"
 #include "ui/prompter.h"
+#include "ui/window_look.h"
 
-#include <QColor>
-#include <QFont>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 
 class QAbstractItemModel;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QWidget;
 
 namespace tobira {
@@ -37,34 +36,6 @@ inline const QString kSelect = QStringLiteral("の　選択 ");
 inline const QString kConfirmWord = QStringLiteral("の　確認");
 inline const QString kConfirmWordNarrow = QStringLiteral("の 確認");
 
-// Speaks the newest text 50 ms after the event that produced it: speech is stopped first so
-// the program's sentence replaces what the screen reader began to say, and an announcement
-// made within 50 ms of another replaces it.
-class Announcer : public QObject {
-    Q_OBJECT
-public:
-    static constexpr int kDelayMs = 50;
-    Announcer(Speech& speech, QObject* parent = nullptr);
-    void announce(const QString& text);
-    bool isPending() const { return timer_.isActive(); }
-    QString pending() const { return pending_; }
-    // Speaks a pending announcement now.
-    void flush();
-
-private:
-    void tick();
-    Speech& speech_;
-    QTimer timer_;
-    QString pending_;
-};
-
-// The program's font: the Windows name first, IPA fonts where it is missing.
-QFont programFont(int pointSize);
-QColor toQColor(const Rgb& rgb);
-// Colours of the scheme and the zoom step's font size on the widget and its children.
-void applyLook(QWidget* widget, const ProgramState& state);
-// Colours only.
-void applySchemeColours(QWidget* widget, const ProgramState& state);
 // Ties a label to its control: the label's text becomes the control's accessible name.
 void labelControl(QLabel* label, QWidget* control);
 
@@ -90,7 +61,7 @@ class WindowConventions : public QObject {
     Q_OBJECT
 public:
     // Called with each key press in the window before the focused control sees it; return
-    // true to consume the key.
+    // true to consume the key. It runs inside the guard.
     using KeyHandler = std::function<bool(QKeyEvent* event, QWidget* focus)>;
 
     WindowConventions(QWidget* window, Program& program);
@@ -105,10 +76,25 @@ public:
     // The Ctrl+A/C/V/X announcements in text fields; off where a window's own commands do it.
     void setEditAnnouncements(bool on) { editAnnouncements_ = on; }
 
+    // Runs a command of this window: a key, a menu entry, a button, a timer. An error becomes
+    // the spoken message box of its kind, the recovery below runs, and the window stays open
+    // and usable. Returns false when the command failed.
+    bool guard(const std::function<void()>& command);
+    // A guarded command as a slot: connect(action, &QAction::triggered, this, c.command(...)).
+    std::function<void()> command(std::function<void()> handler);
+    // Run after a reported error, to bring the window back to what is stored (itself guarded,
+    // and silent when it fails too).
+    void setRecovery(std::function<void()> recovery) { recovery_ = std::move(recovery); }
+
     Announcer& announcer() { return announcer_; }
+    // What the program alone can say: read-outs, results, the key hook's words. Always spoken.
     void announce(const QString& text) { announcer_.announce(text); }
-    // The second channel alone, at once.
+    // The focus sentence of a standard control (a field, a list, a button): spoken when no
+    // screen reader runs, which otherwise reads the control from its accessible name.
+    void announceControl(const QString& text);
+    // At once, without deferral: the second channel, or the main one when no screen reader runs.
     void sayNow(const QString& text);
+    bool screenReaderActive() const { return program_.speech.screenReaderActive(); }
     Program& program() { return program_; }
 
     Answer ask(const QString& text, Buttons buttons, const QString& caption = kConfirmCaption);
@@ -123,11 +109,13 @@ private:
     bool belongsHere(QObject* watched) const;
     bool handleKeyPress(QKeyEvent* event, QWidget* focus);
     void handleKeyRelease(QKeyEvent* event, QWidget* focus);
+    void reportError(std::exception_ptr error);
 
     QWidget* window_;
     Program& program_;
     Announcer announcer_;
     KeyHandler handler_;
+    std::function<void()> recovery_;
     bool escapeCloses_ = true;
     bool editAnnouncements_ = true;
 };

@@ -6,10 +6,12 @@
 #include "foundation/clock.h"
 #include "ui/program.h"
 #include "ui/prompter.h"
+#include "ui/speech_policy.h"
 #include "speech/speech.h"
 #include "support/year_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -36,6 +38,8 @@ public:
     using Prompter::Prompter;
 
     void expect(Answer answer) { answers_.push_back(answer); }
+    // Keeps each box open this long as a real modal window, as a user reading it would.
+    void holdBoxesOpen(int milliseconds) { holdMs_ = milliseconds; }
     const std::vector<Shown>& shown() const { return shown_; }
     QString lastText() const { return shown_.empty() ? QString() : shown_.back().text; }
     void clear() { shown_.clear(); }
@@ -43,9 +47,15 @@ public:
     int unscripted() const { return unscripted_; }
 
 protected:
-    Answer answer(QWidget*, const QString& caption, const QString& text, Buttons buttons,
+    Answer answer(QWidget* parent, const QString& caption, const QString& text, Buttons buttons,
                   BoxIcon) override {
         shown_.push_back({caption, text, buttons});
+        if (holdMs_ > 0) {
+            QDialog box(parent);
+            box.setWindowTitle(caption);
+            QTimer::singleShot(holdMs_, &box, &QDialog::accept);
+            box.exec();
+        }
         if (answers_.empty()) {
             if (buttons != Buttons::Ok) ++unscripted_;
             return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
@@ -59,23 +69,26 @@ private:
     std::deque<Answer> answers_;
     std::vector<Shown> shown_;
     int unscripted_ = 0;
+    int holdMs_ = 0;
 };
 
-// A program in a fresh temporary home, shipped files taken from the source tree.
+// A program in a fresh temporary home, shipped files taken from the source tree. The program
+// speaks through the speech policy (no screen reader unless a test says so) into the recording.
 struct GuiProgram {
     explicit GuiProgram(int today = 20080315)
-        : prompter(speech), program({home.path(), sourceFolder() / "data"}, speech, prompter,
-                                    kDefaultTablePassword) {
+        : voice(speech), prompter(voice),
+          program({home.path(), sourceFolder() / "data"}, voice, prompter, kDefaultTablePassword) {
         setTodayForTesting(today);
     }
     ~GuiProgram() { setTodayForTesting(0); }
     // A second program on the same home: a restart.
     std::unique_ptr<Program> restart() {
-        return std::make_unique<Program>(program.paths, speech, prompter, kDefaultTablePassword);
+        return std::make_unique<Program>(program.paths, voice, prompter, kDefaultTablePassword);
     }
 
     TempFolder home;
     RecordingSpeech speech;
+    PolicySpeech voice;
     ScriptedPrompter prompter;
     Program program;
 };
