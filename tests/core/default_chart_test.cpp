@@ -184,7 +184,7 @@ TEST(DefaultChart, ChartsThatMakeNoYearAreRefusedAndLeaveNoTable) {
         EXPECT_TRUE(leftInFolder(home / "2008").empty()) << c.what << ": no table at all";
     }
     // A chart saved as UTF-8 (with or without the mark) is read as it was written.
-    for (const std::string mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
         TempFolder home;
         writeBytes(home / "k.txt", mark + good);
         YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "k.txt");

@@ -152,7 +152,7 @@ TEST(Settings, ZuzadIsMadeOwnerOnlyAndAnExistingModeIsKept) {
 }
 
 TEST(Settings, Utf8FileIsReadAsUtf8AndWrittenBackInCp932) {
-    for (const std::string mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
         TempFolder home;
         const auto ini = home / "Zuzad.ini";
         // As an editor on this system saves it.
@@ -264,7 +264,7 @@ TEST(GridWidths, KeyIsMatchedWholeAndOtherGridsStay) {
 TEST(GridWidths, BadBytesInAnotherLineNeverBlockTheWrite) {
     TempFolder home;
     const auto store = home / "suitoGridSize.dat";
-    const std::string foreign = "\x81\x20broken=\xff\xfe";
+    const std::string foreign = "\x81\x20" "broken=\xff\xfe";
     writeBytes(store, "\r\nother\r\n" + foreign + "\r\n[END]\r\n");
     writeGridWidths(store, "mototyo", "tukihi,kingaku", "80,120", 2);
     EXPECT_EQ(readGridWidths(store, "mototyo", "tukihi,kingaku", 2), "80,120");
