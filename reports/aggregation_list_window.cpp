@@ -57,6 +57,11 @@ AggregationListWindow::AggregationListWindow(Program& program, QWidget* parent)
     resize(1000, 700);
 }
 
+AggregationListWindow::~AggregationListWindow() {
+    // The grid outlives the table while the dialog goes: it must not read what is freed.
+    model_->setGrid(nullptr);
+}
+
 QAction* AggregationListWindow::action(const QString& name) const { return findChild<QAction*>(name); }
 
 void AggregationListWindow::buildMenus() {

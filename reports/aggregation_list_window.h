@@ -23,6 +23,7 @@ class AggregationListWindow : public QDialog {
 public:
     // Shows the class named by the program's selection number, titled with the transfer text.
     explicit AggregationListWindow(Program& program, QWidget* parent = nullptr);
+    ~AggregationListWindow() override;
 
     const AggregationTable& table() const { return table_; }
     QTableView* grid() const { return grid_; }

@@ -62,6 +62,11 @@ IncomeStatementWindow::IncomeStatementWindow(Program& program, QWidget* parent)
     resize(1000, 700);
 }
 
+IncomeStatementWindow::~IncomeStatementWindow() {
+    // The grid outlives the table while the dialog goes: it must not read what is freed.
+    model_->setGrid(nullptr);
+}
+
 QAction* IncomeStatementWindow::action(const QString& name) const { return findChild<QAction*>(name); }
 
 void IncomeStatementWindow::buildMenus() {

@@ -22,6 +22,7 @@ class IncomeStatementWindow : public QDialog {
     Q_OBJECT
 public:
     explicit IncomeStatementWindow(Program& program, QWidget* parent = nullptr);
+    ~IncomeStatementWindow() override;
 
     const IncomeStatement& statement() const { return statement_; }
     // The grid's texts, as shown and printed.
