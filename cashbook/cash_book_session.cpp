@@ -213,7 +213,7 @@ int CashBookSession::paste() {
     {
         Transaction transaction(store_.db());
         const int today = todayDateInt();
-        for (const ItiranType& copied : buffer_)
+        for (const CopiedEntry& copied : buffer_)
             insertEntry(store_.db(),
                         {0, range_.from, copied.debitItem, copied.creditItem, copied.amount,
                          copied.description},

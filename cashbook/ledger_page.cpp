@@ -109,6 +109,22 @@ void LedgerPage::computeBalances() {
     finalBalance_ = balance;
 }
 
+std::string LedgerPage::widestAmountText() const {
+    std::int64_t largest = 0;
+    auto take = [&largest](std::int64_t amount) {
+        largest = std::max(largest, amount == INT64_MIN ? INT64_MAX : (amount < 0 ? -amount : amount));
+    };
+    take(carriedForward_);
+    take(totalIn_);
+    take(totalOut_);
+    take(finalBalance_);
+    for (const EntryRow& row : entries_) {
+        take(row.record.amount);
+        take(row.balance);
+    }
+    return formatAmount(-largest, true);
+}
+
 int LedgerPage::totalsWidth() const { return totalledLikeIncome(item_.classNumber) ? 2 : 3; }
 
 int LedgerPage::markCount() const {

@@ -86,6 +86,9 @@ public:
     std::int64_t totalOut() const { return totalOut_; }
     // The balance after the last row.
     std::int64_t finalBalance() const { return finalBalance_; }
+    // The widest text an amount column of this page can show: the largest amount, balance or
+    // total, negative; column widths are made to fit it.
+    std::string widestAmountText() const;
 
     // Marks: a marked row shows "C" after its number.
     void setMarked(int row, bool marked) { entries_[static_cast<size_t>(row - 2)].marked = marked; }
