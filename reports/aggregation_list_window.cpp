@@ -136,13 +136,17 @@ void AggregationListWindow::applyWidths() {
         for (int row = 1; row <= table_.totalsRow(); ++row) labels.push_back(table_.cell(row, 0));
         label = fittingWidth(grid_, labels);
     }
+    std::vector<std::string> amounts, headers;
+    for (int c = 1; c < table_.columnCount(); ++c) {
+        headers.push_back(table_.header(c));
+        for (int row = 1; row <= table_.totalsRow(); ++row) amounts.push_back(table_.cell(row, c));
+    }
     if (amount <= 0) {
-        std::vector<std::string> texts;
-        for (int c = 1; c < table_.columnCount(); ++c) {
-            texts.push_back(table_.header(c));
-            for (int row = 1; row <= table_.totalsRow(); ++row) texts.push_back(table_.cell(row, c));
-        }
-        amount = fittingWidth(grid_, texts);
+        amounts.insert(amounts.end(), headers.begin(), headers.end());
+        amount = fittingWidth(grid_, amounts);
+    } else {
+        // A stored width may cut a name, never an amount of this period.
+        amount = std::max(amount, fittingWidth(grid_, amounts));
     }
     applyingWidths_ = true;
     grid_->setColumnWidth(0, label);

@@ -57,7 +57,6 @@ IncomeStatementWindow::IncomeStatementWindow(Program& program, QWidget* parent)
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
 
     showStatement(kYearPeriod, SummaryMethod::Cumulative);
-    applyWidths();
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1000, 700);
 }
@@ -143,6 +142,7 @@ void IncomeStatementWindow::showStatement(int period, SummaryMethod method) {
     gridText_.setStatement(&statement_);
     model_->setGrid(&gridText_);
     setSpans();
+    applyWidths();
     setWindowTitle(q(statementCaption(shown_)));
     checkMenus();
     setCursor(row, column);
@@ -173,12 +173,15 @@ void IncomeStatementWindow::applyWidths() {
         for (int c = 1; c < 4; ++c) texts[static_cast<size_t>(c)].push_back(gridText_.cell(row, c));
     }
     texts[0].push_back(std::string(statement_words::ItemHeader));
-    texts[3].push_back(std::string(statement_words::AmountHeader));
     texts[3].push_back("-99,999,999");
+    const int amounts = fittingWidth(grid_, texts[3]);
+    texts[3].push_back(std::string(statement_words::AmountHeader));
     applyingWidths_ = true;
     for (int c = 0; c < 4; ++c) {
         const size_t i = static_cast<size_t>(c);
-        const int width = i < stored.size() && stored[i] > 0 ? stored[i] : fittingWidth(grid_, texts[i]);
+        int width = i < stored.size() && stored[i] > 0 ? stored[i] : fittingWidth(grid_, texts[i]);
+        // A stored width may cut a name, never an amount.
+        if (c == 3) width = std::max(width, amounts);
         grid_->setColumnWidth(c, width);
     }
     applyingWidths_ = false;

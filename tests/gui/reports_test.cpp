@@ -7,6 +7,7 @@
 #include "store/control_row.h"
 #include "support/gui_support.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -92,7 +93,11 @@ private slots:
         AggregationListWindow& window = *list.window;
         QCOMPARE(window.windowTitle(), QStringLiteral("経費・集計 年間 2008年 1月～2008年12月 - とびらの白色申告"));
         QCOMPARE(list.spoken(), std::string("経費・集計 年間 2008年 1月～2008年12月 1月 給料賃金 200,000 合計 200,000 "));
-        QCOMPARE(window.grid()->accessibleName(), QStringLiteral("経費・集計"));
+        // A screen reader hears the grid by its title and each cell as the program reads it.
+        QCOMPARE(QAccessible::queryAccessibleInterface(window.grid())->text(QAccessible::Name),
+                 QStringLiteral("経費・集計"));
+        QCOMPARE(window.grid()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("1月 給料賃金 200,000 合計 200,000 "));
         QVERIFY(window.action(QStringLiteral("nengetu1"))->isChecked());
         QCOMPARE(window.periodMenu()->actions().size(), 15);
         QCOMPARE(window.action(QStringLiteral("nengetu15"))->text(), QStringLiteral("2009年 2月"));
@@ -266,6 +271,27 @@ private slots:
         QCOMPARE(again.window->columnWidths().size(), size_t(again.window->table().columnCount()));
     }
 
+    void amountsFitTheirColumnsAtTheZoomStepEvenUnderNarrowStoredWidths() {
+        GuiProgram gui;
+        Books books(gui);
+        books.add(20080105, "現金", "売上", 1234567890);
+        books.add(20080106, "売上", "現金", 9876543210);
+        gui.program.state.setZoomStep(6);
+        writeGridWidths(gui.program.paths.gridSizeFile(), "Syukei1", "hi,kingaku", "40,40", 6);
+        writeGridWidths(gui.program.paths.gridSizeFile(), "syusikeisan", "bun,kamoku,kigou,kingaku",
+                        "40,40,40,40", 6);
+        auto fits = [](QTableView* grid, int row, int column) {
+            const QString text = grid->model()->index(row - 1, column).data().toString();
+            return QFontMetrics(grid->font()).horizontalAdvance(text) < grid->columnWidth(column);
+        };
+        AggregationList list(gui, 9, "収入・集計");
+        const AggregationTable& table = list.window->table();
+        for (int c = 1; c < table.columnCount(); ++c)
+            for (int row = 1; row <= table.totalsRow(); ++row) QVERIFY(fits(list.window->grid(), row, c));
+        Statement statement(gui);
+        for (int row = 1; row <= 36; ++row) QVERIFY(fits(statement.window->grid(), row, 3));
+    }
+
     void statementOfTheYearWithItsLinesAndReadOuts() {
         GuiProgram gui;
         Books books(gui);
@@ -280,6 +306,10 @@ private slots:
         QVERIFY(!window.methodMenu()->menuAction()->isVisible());
         QVERIFY(!window.action(QStringLiteral("print"))->isEnabled());
         QCOMPARE(window.grid()->model()->rowCount(), 36);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window.grid())->text(QAccessible::Name),
+                 QStringLiteral("収支計算書"));
+        QCOMPARE(window.grid()->model()->index(14, 1).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral(" 科目 地代家賃 記号 ⑮ 金額 10,000"));
         QCOMPARE(statement.shown(15, 1), QStringLiteral("地代家賃"));
         QCOMPARE(statement.shown(15, 2), QStringLiteral("⑮"));
         QCOMPARE(statement.shown(15, 3), QStringLiteral("10,000"));
