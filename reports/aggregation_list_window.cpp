@@ -128,6 +128,11 @@ void AggregationListWindow::display() {
 }
 
 void AggregationListWindow::applyWidths() {
+    // A drag that has just ended is kept before the widths are read back.
+    if (widthSaver_.isActive()) {
+        widthSaver_.stop();
+        saveWidths();
+    }
     const std::vector<int> stored = storedWidths(program_, kAggregationGridStore, kAggregationGridKeys);
     int label = stored.size() > 0 ? stored[0] : 0;
     int amount = stored.size() > 1 ? stored[1] : 0;

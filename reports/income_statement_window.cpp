@@ -165,6 +165,11 @@ void IncomeStatementWindow::checkMenus() {
 }
 
 void IncomeStatementWindow::applyWidths() {
+    // A drag that has just ended is kept before the widths are read back.
+    if (widthSaver_.isActive()) {
+        widthSaver_.stop();
+        saveWidths();
+    }
     const std::vector<int> stored = storedWidths(program_, kStatementGridStore, kStatementGridKeys);
     std::vector<std::vector<std::string>> texts(4);
     for (int row = 1; row <= kStatementLines; ++row) {

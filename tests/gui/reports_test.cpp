@@ -261,6 +261,9 @@ private slots:
         QVERIFY(grid->columnWidth(1) >= QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("減価償却費")));
         grid->horizontalHeader()->resizeSection(3, 210);
         for (int c = 1; c < grid->model()->columnCount(); ++c) QCOMPARE(grid->columnWidth(c), 210);
+        // Another period at once: the new width stays.
+        press(Qt::Key_PageDown);
+        for (int c = 1; c < grid->model()->columnCount(); ++c) QCOMPARE(grid->columnWidth(c), 210);
         QVERIFY(waitFor([&] {
             return readGridWidths(gui.program.paths.gridSizeFile(), "Syukei1", "hi,kingaku", 1) ==
                    std::to_string(label) + ",210";
