@@ -65,7 +65,8 @@ void StatementYear(benchmark::State& state) {
     const DateSpan year = reportPeriodSpan(store.period().year(), 1);
     std::int64_t balance = 0;
     for (auto _ : state) {
-        const IncomeStatement statement = computeIncomeStatement(store.db(), store.accounts(), year, store.excludedItem());
+        const IncomeStatement statement =
+            computeIncomeStatement(store.db(), store.accounts(), year, store.excludedItem());
         balance = statement.amount(kStatementLines);
         benchmark::DoNotOptimize(balance);
     }

@@ -64,7 +64,8 @@ AggregationTable computeAggregation(Connection& db, const AccountCache& accounts
             continue;
         }
         columnOf[item.id] = static_cast<int>(columns.size());
-        columns.push_back({item.id, item.name, item.debitSide, std::vector<std::int64_t>(static_cast<size_t>(rows), 0)});
+        columns.push_back({item.id, item.name, item.debitSide,
+                           std::vector<std::int64_t>(static_cast<size_t>(rows), 0)});
     }
 
     bool hasData = false;
@@ -92,7 +93,8 @@ AggregationTable computeAggregation(Connection& db, const AccountCache& accounts
 std::string aggregationPeriodText(int dataYear, int period) {
     const DateSpan span = reportPeriodSpan(dataYear, period);
     if (period == kYearPeriod)
-        return formatDate(span.from, date_form::YearMonth) + "～" + formatDate(span.to, date_form::YearMonth);
+        return formatDate(span.from, date_form::YearMonth) + "～" +
+               formatDate(span.to, date_form::YearMonth);
     return formatDate(span.from, date_form::YearMonth) + "度 " +
            formatDate(span.from, date_form::YearMonthDay) + "～" +
            formatDate(span.to, date_form::YearMonthDay);
@@ -104,7 +106,8 @@ std::string aggregationCaption(std::string_view title, int dataYear, int period)
 }
 
 std::string aggregationPrintKind(int period) {
-    return std::string(period == kYearPeriod ? aggregation_words::YearPrint : aggregation_words::MonthPrint);
+    return std::string(period == kYearPeriod ? aggregation_words::YearPrint
+                                             : aggregation_words::MonthPrint);
 }
 
 std::string aggregationRowReading(const AggregationTable& table, std::string_view prefix, int row,

@@ -75,7 +75,8 @@ void AggregationListWindow::buildMenus() {
     exit->setObjectName(QStringLiteral("exit"));
     connect(exit, &QAction::triggered, this, conventions_.command([this] { close(); }));
     periodMenu_ = bar->addMenu(QStringLiteral("期間変更(&K)"));
-    periodGroup_ = buildPeriodMenu(periodMenu_, dataYear_, conventions_, [this](int n) { changePeriod(n); });
+    periodGroup_ = buildPeriodMenu(periodMenu_, dataYear_, conventions_,
+                                   [this](int n) { changePeriod(n); });
     layout()->setMenuBar(bar);
 }
 
@@ -188,13 +189,14 @@ void AggregationListWindow::readOutCaption() {
 
 void AggregationListWindow::changePeriod(int period) {
     // Read first: a failed query leaves the window as it was.
-    AggregationTable next = computeAggregation(program_.store.db(), program_.store.accounts(),
-                                               {classNumber_, dataYear_, period, program_.store.excludedItem()});
+    const AggregationRequest request{classNumber_, dataYear_, period, program_.store.excludedItem()};
+    AggregationTable next = computeAggregation(program_.store.db(), program_.store.accounts(), request);
     period_ = period;
     table_ = std::move(next);
     action(QStringLiteral("nengetu%1").arg(period_))->setChecked(true);
     display();
-    if (period_ != kYearPeriod && !table_.hasData()) conventions_.message(q(std::string(aggregation_words::NoData)));
+    if (period_ != kYearPeriod && !table_.hasData())
+        conventions_.message(q(std::string(aggregation_words::NoData)));
     readOutCaption();
 }
 
@@ -236,7 +238,8 @@ bool AggregationListWindow::keyHook(QKeyEvent* event, QWidget*) {
     default: break;
     }
     // Typing in the grid would move the cursor without a word.
-    if (!(modifiers & Qt::AltModifier) && !event->text().isEmpty() && event->text().at(0).isPrint()) return true;
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint();
+    if (typed && !(modifiers & Qt::AltModifier)) return true;
     return false;
 }
 

@@ -64,11 +64,13 @@ std::array<StatementLine, kStatementLines + 1> layout() {
 int statementLineOf(const KamokuType& item) {
     switch (item.classNumber) {
     case kIncomeClass:
-        return item.statementLine >= 1 && item.statementLine <= 3 ? item.statementLine : kIncomeCatchAllLine;
+        return item.statementLine >= 1 && item.statementLine <= 3 ? item.statementLine
+                                                                  : kIncomeCatchAllLine;
     case kPurchaseClass: return 6;
     case kOpeningInventoryClass: return 5;
     case kClosingInventoryClass: return 8;
-    case kExpenseClass: return isExpenseLine(item.statementLine) ? item.statementLine : kExpenseCatchAllLine;
+    case kExpenseClass:
+        return isExpenseLine(item.statementLine) ? item.statementLine : kExpenseCatchAllLine;
     default: return 0;
     }
 }
@@ -261,7 +263,8 @@ GridReading statementLeftRight(const GridText& grid, const std::vector<LineGroup
     if (at == columns.end() || *at != column) position = left ? position : position - 1;
     const EdgeStep step = stepWithin(position, 0, static_cast<int>(columns.size()) - 1, left,
                                      kLeftEdge, kRightEdge);
-    const int target = columns[static_cast<size_t>(std::clamp(step.target, 0, static_cast<int>(columns.size()) - 1))];
+    const int last = static_cast<int>(columns.size()) - 1;
+    const int target = columns[static_cast<size_t>(std::clamp(step.target, 0, last))];
     std::string text(step.edge);
     text += target == 2 ? symbolReading(grid, row) : grid.header(target) + " " + grid.cell(row, target);
     return {row, target, text};

@@ -2,7 +2,9 @@
 // statement, filled from the movements of the items of classes 9 to 13 over a span of dates.
 //
 // The settlement statement is built on the same computation, so that both show the same lines:
-//   IncomeStatement year = computeIncomeStatement(db, accounts, {start, end}, store.excludedItem());
+//   const DateSpan year = reportPeriodSpan(store.period().year(), kYearPeriod);
+//   IncomeStatement s = computeIncomeStatement(store.db(), store.accounts(), year,
+//                                              store.excludedItem());
 // gives lines ① to ⑲ for the year, each item's movement (itemTotal) for the rent detail and the
 // year totals, and the items that had to be placed on a catch-all line.
 //

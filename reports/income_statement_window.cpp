@@ -88,11 +88,13 @@ void IncomeStatementWindow::buildMenus() {
                                                              {"単月集計", SummaryMethod::SingleMonth}};
     for (const auto& [caption, method] : entries) {
         QAction* entry = methodMenu_->addAction(QString::fromUtf8(caption));
-        entry->setObjectName(method == SummaryMethod::Cumulative ? QStringLiteral("ruikei") : QStringLiteral("tangetu"));
+        entry->setObjectName(method == SummaryMethod::Cumulative ? QStringLiteral("ruikei")
+                                                                 : QStringLiteral("tangetu"));
         entry->setCheckable(true);
         methods->addAction(entry);
         const SummaryMethod chosen = method;
-        connect(entry, &QAction::triggered, this, conventions_.command([this, chosen] { changeMethod(chosen); }));
+        connect(entry, &QAction::triggered, this,
+                conventions_.command([this, chosen] { changeMethod(chosen); }));
     }
     layout()->setMenuBar(bar);
 }
@@ -152,7 +154,8 @@ void IncomeStatementWindow::setSpans() {
     grid_->clearSpans();
     for (const LineGroup& group : groups()) {
         if (group.labelSpansName) grid_->setSpan(group.first - 1, 0, 1, 2);
-        else if (group.last > group.first) grid_->setSpan(group.first - 1, 0, group.last - group.first + 1, 1);
+        else if (group.last > group.first)
+            grid_->setSpan(group.first - 1, 0, group.last - group.first + 1, 1);
     }
 }
 
@@ -206,8 +209,8 @@ void IncomeStatementWindow::saveWidths() {
 }
 
 void IncomeStatementWindow::readOutCaption() {
-    conventions_.announce(
-        q(statementRowReading(gridText_, groups(), statementCaption(shown_), currentRow(), currentColumn())));
+    conventions_.announce(q(statementRowReading(gridText_, groups(), statementCaption(shown_),
+                                                currentRow(), currentColumn())));
 }
 
 void IncomeStatementWindow::changePeriod(int period) {
@@ -231,11 +234,15 @@ bool IncomeStatementWindow::keyHook(QKeyEvent* event, QWidget*) {
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (none) move(statementUpDown(gridText_, groups(), currentRow(), currentColumn(), key == Qt::Key_Up));
+        if (none)
+            move(statementUpDown(gridText_, groups(), currentRow(), currentColumn(),
+                                 key == Qt::Key_Up));
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (none) move(statementLeftRight(gridText_, groups(), currentRow(), currentColumn(), key == Qt::Key_Left));
+        if (none)
+            move(statementLeftRight(gridText_, groups(), currentRow(), currentColumn(),
+                                    key == Qt::Key_Left));
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
@@ -249,7 +256,8 @@ bool IncomeStatementWindow::keyHook(QKeyEvent* event, QWidget*) {
     case Qt::Key_F1:
         if (!none) return false;
         conventions_.openHelp();
-        conventions_.announce(q(statementRowReading(gridText_, groups(), "", currentRow(), currentColumn())));
+        conventions_.announce(
+            q(statementRowReading(gridText_, groups(), "", currentRow(), currentColumn())));
         return true;
     case Qt::Key_Home:
     case Qt::Key_End:
@@ -258,7 +266,8 @@ bool IncomeStatementWindow::keyHook(QKeyEvent* event, QWidget*) {
     default: break;
     }
     // Typing in the grid would move the cursor without a word.
-    if (!(modifiers & Qt::AltModifier) && !event->text().isEmpty() && event->text().at(0).isPrint()) return true;
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint();
+    if (typed && !(modifiers & Qt::AltModifier)) return true;
     return false;
 }
 

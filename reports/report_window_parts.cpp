@@ -62,7 +62,8 @@ void storeWidths(const Program& program, std::string_view store, std::string_vie
     std::vector<std::string> texts;
     for (int width : widths) texts.push_back(std::to_string(width));
     try {
-        writeGridWidths(program.paths.gridSizeFile(), store, keys, joinItems(texts), program.state.zoomStep);
+        writeGridWidths(program.paths.gridSizeFile(), store, keys, joinItems(texts),
+                        program.state.zoomStep);
     } catch (const std::exception&) {
         // Widths are a comfort; a read-only home never interrupts the work.
     }
