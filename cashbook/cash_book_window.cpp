@@ -157,8 +157,8 @@ void CashBookWindow::setCursor(int row, int column) {
     if (rows == 0) return;
     row = std::clamp(row, 1, rows);
     column = std::clamp(column, 0, model_->columnCount() - 1);
+    // The menus follow through currentChanged, once per move.
     grid_->setCurrentIndex(model_->index(row - 1, column));
-    updateMenus();
 }
 
 // ---- building ----
