@@ -1,30 +1,43 @@
-// The cash book on a year of 100,000 entries on one cash item: the year view, a month view and
-// a page move of the day view, each through the real window on the offscreen platform.
+// Every step a key triggers in the cash book, through the real window on the offscreen platform,
+// on generated years of 10,000, 100,000 and 1,000,000 entries: opening a ledger in each view
+// (the cash item, and 収入 whose item menu asks which items are in use), a cursor move with its
+// menu update and repaint, a mark, a view switch and a page move. Each key goes in as a key
+// event on the focused grid and the time runs until the window has repainted; the announcement
+// that follows 50 ms later is not part of it.
+//
+// Run with --benchmark_filter=/100000 (and so on) to take one size; a size is generated the
+// first time it is asked for (see year_generator.h).
 #include "cashbook/cash_book_window.h"
 #include "foundation/clock.h"
 #include "foundation/settings.h"
 #include "generated_year.h"
 
 #include <QApplication>
+#include <QTableView>
+#include <QTest>
 #include <benchmark/benchmark.h>
+
 #include <fstream>
+#include <map>
 
 namespace tobira::bench {
 namespace {
 
-constexpr int kEntries = 100000;
-
+// The program on a generated year, as the main menu leaves it before opening a ledger.
 struct Books {
-    Books() : prompter(speech), program({GeneratedYear::ofSize(kEntries).home(), TOBIRA_SOURCE_DIR "/data"}, speech,
-                                        prompter, "kqxwnpl") {
+    explicit Books(int entries)
+        : prompter(speech), program({GeneratedYear::ofSize(entries).home(), TOBIRA_SOURCE_DIR "/data"},
+                                    speech, prompter, "kqxwnpl") {
         program.store.selectPeriod(1);
         program.store.openSelectedYear();
         program.store.readControlRow();
         program.store.loadCaches();
-        program.state.ledgerClass = 1;
         setTodayForTesting(20081215);
     }
-    void viewKind(int kind) { writeSetting(program.zuzadIni(), zuzad::ViewKind, std::to_string(kind)); }
+    void open(int classNumber, ViewKind kind) {
+        program.state.ledgerClass = classNumber;
+        writeSetting(program.zuzadIni(), zuzad::ViewKind, std::to_string(static_cast<int>(kind)));
+    }
 
     SilentSpeech speech;
     struct Quiet : Prompter {
@@ -34,19 +47,42 @@ struct Books {
     Program program;
 };
 
-Books& books() {
-    static Books instance;
-    return instance;
+Books& books(int entries) {
+    static std::map<int, std::unique_ptr<Books>> instances;
+    auto& books = instances[entries];
+    if (!books) books = std::make_unique<Books>(entries);
+    return *books;
 }
 
-void openView(benchmark::State& state, int kind) {
-    Books& b = books();
-    b.viewKind(kind);
+// A window shown, active, with the grid focused: keys reach it as they reach a user's.
+struct OpenWindow {
+    OpenWindow(Books& b, int classNumber, ViewKind kind) {
+        b.open(classNumber, kind);
+        window = std::make_unique<CashBookWindow>(b.program);
+        window->show();
+        window->activateWindow();
+        window->grid()->setFocus();
+        QApplication::processEvents();
+    }
+    // The key and everything it sets off before the event loop is idle again: the command,
+    // the menu update and the repaint.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : window->grid(), key, modifiers);
+        QApplication::processEvents();
+    }
+    std::unique_ptr<CashBookWindow> window;
+};
+
+void openLedger(benchmark::State& state, int classNumber, ViewKind kind) {
+    Books& b = books(static_cast<int>(state.range(0)));
+    b.open(classNumber, kind);
     int rows = 0;
     for (auto _ : state) {
-        // Query, balances, model, grid, caption and the first read-out queued.
+        // Item menu, query, balances, model, grid, caption, first paint and read-out queued.
         CashBookWindow window(b.program);
         window.show();
+        QApplication::processEvents();
         rows = window.model()->rowCount();
         state.PauseTiming();
         window.hide();
@@ -55,32 +91,74 @@ void openView(benchmark::State& state, int kind) {
     state.counters["rows"] = rows;
 }
 
-void YearView(benchmark::State& state) { openView(state, 3); }
-BENCHMARK(YearView)->Unit(benchmark::kMillisecond)->Iterations(5);
+void Sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
 
-void MonthView(benchmark::State& state) { openView(state, 2); }
-BENCHMARK(MonthView)->Unit(benchmark::kMillisecond)->Iterations(10);
+void OpenCashDayView(benchmark::State& state) { openLedger(state, 1, ViewKind::Day); }
+BENCHMARK(OpenCashDayView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+void OpenCashMonthView(benchmark::State& state) { openLedger(state, 1, ViewKind::Month); }
+BENCHMARK(OpenCashMonthView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+void OpenCashYearView(benchmark::State& state) { openLedger(state, 1, ViewKind::Year); }
+BENCHMARK(OpenCashYearView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+// 収入 has several items: opening it first asks which of them are in use.
+void OpenIncomeDayView(benchmark::State& state) { openLedger(state, 9, ViewKind::Day); }
+BENCHMARK(OpenIncomeDayView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+// The busiest expense line over the year.
+void OpenExpensesYearView(benchmark::State& state) { openLedger(state, 13, ViewKind::Year); }
+BENCHMARK(OpenExpensesYearView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void DayViewPageMove(benchmark::State& state) {
-    Books& b = books();
-    b.viewKind(1);
-    CashBookWindow window(b.program);
-    window.show();
+void cursorDown(benchmark::State& state, ViewKind kind) {
+    OpenWindow open(books(static_cast<int>(state.range(0))), 1, kind);
+    const int rows = open.window->model()->rowCount();
+    for (auto _ : state) {
+        // From the top down, and back to the top unseen when the page runs out.
+        if (open.window->currentRow() >= rows - 1) {
+            state.PauseTiming();
+            open.window->setCursor(1, 0);
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
+        open.press(Qt::Key_Down);
+    }
+    state.counters["rows"] = rows;
+}
+void CursorDownDayView(benchmark::State& state) { cursorDown(state, ViewKind::Day); }
+BENCHMARK(CursorDownDayView)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(200);
+void CursorDownYearView(benchmark::State& state) { cursorDown(state, ViewKind::Year); }
+BENCHMARK(CursorDownYearView)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void MarkYearView(benchmark::State& state) {
+    OpenWindow open(books(static_cast<int>(state.range(0))), 1, ViewKind::Year);
+    open.window->setCursor(2, 0);
+    for (auto _ : state) open.press(Qt::Key_Space);
+    state.counters["marks"] = open.window->session().markCount();
+}
+BENCHMARK(MarkYearView)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// Ctrl+F1 from the month view to the year view of the cash item; the way back is not timed.
+void SwitchMonthToYear(benchmark::State& state) {
+    OpenWindow open(books(static_cast<int>(state.range(0))), 1, ViewKind::Month);
+    int rows = 0;
+    for (auto _ : state) {
+        open.press(Qt::Key_F1, Qt::ControlModifier);
+        rows = open.window->model()->rowCount();
+        state.PauseTiming();
+        open.press(Qt::Key_F1, Qt::ControlModifier);
+        open.press(Qt::Key_F1, Qt::ControlModifier);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(SwitchMonthToYear)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void DayViewPageDown(benchmark::State& state) {
+    OpenWindow open(books(static_cast<int>(state.range(0))), 1, ViewKind::Day);
     bool forward = false;
     for (auto _ : state) {
         forward = !forward;
-        window.pageMove(forward, false);
+        open.press(forward ? Qt::Key_PageDown : Qt::Key_PageUp);
     }
 }
-BENCHMARK(DayViewPageMove)->Unit(benchmark::kMillisecond)->Iterations(50);
-
-long peakMemoryKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
+BENCHMARK(DayViewPageDown)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 } // namespace tobira::bench
@@ -91,6 +169,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("peak memory of the process: %ld MB\n", tobira::bench::peakMemoryKb() / 1024);
     return 0;
 }

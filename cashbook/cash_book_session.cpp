@@ -157,12 +157,12 @@ std::string CashBookSession::addRefusal() const {
 
 bool CashBookSession::correctionEnabled(int row) const {
     return page_.entryCount() > 0 && page_.isEntryRow(row) && store_.period().editable &&
-           page_.entryAt(row).record.counterItem != store_.accounts().chartSalesItemId();
+           page_.counterItem(row) != store_.accounts().chartSalesItemId();
 }
 
 std::optional<bool> CashBookSession::toggleMark(int row) {
     if (!correctionEnabled(row)) return std::nullopt;
-    const bool marked = !page_.entryAt(row).marked;
+    const bool marked = !page_.isMarked(row);
     page_.setMarked(row, marked);
     return marked;
 }
@@ -170,7 +170,7 @@ std::optional<bool> CashBookSession::toggleMark(int row) {
 void CashBookSession::markAll() {
     const int chartSales = store_.accounts().chartSalesItemId();
     for (int row = 2; row <= page_.entryCount() + 1; ++row)
-        if (page_.entryAt(row).record.counterItem != chartSales) page_.setMarked(row, true);
+        if (page_.counterItem(row) != chartSales) page_.setMarked(row, true);
 }
 
 void CashBookSession::unmarkAll() {
@@ -185,10 +185,11 @@ bool CashBookSession::markAllEnabled() const {
 
 int CashBookSession::copyMarked() {
     buffer_.clear();
-    for (const LedgerPage::EntryRow& row : page_.entries())
-        if (row.marked)
-            buffer_.push_back({row.record.debitItem, row.record.creditItem, row.record.amount,
-                               row.record.description});
+    for (int row = 2; row <= page_.entryCount() + 1; ++row) {
+        if (!page_.isMarked(row)) continue;
+        EntryRowRecord record = page_.record(row);
+        buffer_.push_back({record.debitItem, record.creditItem, record.amount, std::move(record.description)});
+    }
     return static_cast<int>(buffer_.size());
 }
 
@@ -198,9 +199,9 @@ int CashBookSession::deleteMarked() {
     stale_ = true;
     {
         Transaction transaction(store_.db());
-        for (const LedgerPage::EntryRow& row : page_.entries()) {
-            if (!row.marked) continue;
-            deleteEntry(store_.db(), row.record.entryId);
+        for (int row = 2; row <= page_.entryCount() + 1; ++row) {
+            if (!page_.isMarked(row)) continue;
+            deleteEntry(store_.db(), page_.record(row).entryId);
             ++count;
         }
         transaction.commit();
@@ -227,7 +228,7 @@ int CashBookSession::paste() {
 
 void CashBookSession::applyCorrection(int row, int side, int counterItem, std::int64_t amount,
                                       const std::string& description) {
-    EntryRowRecord record = page_.entryAt(row).record;
+    EntryRowRecord record = page_.record(row);
     const auto [debit, credit] = debitAndCredit(side, item_, counterItem);
     record.debitItem = debit;
     record.creditItem = credit;

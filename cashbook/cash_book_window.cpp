@@ -633,7 +633,7 @@ void CashBookWindow::correctEntry() {
         idle_ = true;
         return;
     }
-    const EntryRowRecord record = session_->page().entryAt(row).record;
+    const EntryRowRecord record = session_->page().record(row);
     EntryFormRequest request;
     request.adding = false;
     request.item = session_->item();

@@ -3,7 +3,10 @@
 #include "foundation/dates.h"
 #include "foundation/text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <tuple>
 
 namespace tobira {
 
@@ -45,6 +48,11 @@ std::string columnKeyList(const std::vector<ColumnKey>& columns) {
     return joinItems(names);
 }
 
+int sideOf(int debitItem, int creditItem, const LedgerItem& item) {
+    const bool rise = item.debitSide ? debitItem == item.id : creditItem == item.id;
+    return rise ? 0 : 1;
+}
+
 EntryRowRecord familyData(const EntryRecord& entry, const LedgerItem& item) {
     EntryRowRecord record;
     record.entryId = entry.id;
@@ -54,8 +62,7 @@ EntryRowRecord familyData(const EntryRecord& entry, const LedgerItem& item) {
     record.amount = entry.amount;
     record.description = entry.description;
     record.date = entry.date;
-    const bool rise = item.debitSide ? entry.debitItem == item.id : entry.creditItem == item.id;
-    record.side = rise ? 0 : 1;
+    record.side = sideOf(entry.debitItem, entry.creditItem, item);
     return record;
 }
 
@@ -65,22 +72,68 @@ std::pair<int, int> debitAndCredit(int side, const LedgerItem& item, int counter
     return currentIsDebit ? std::make_pair(item.id, counterItem) : std::make_pair(counterItem, item.id);
 }
 
-LedgerPage::LedgerPage(const LedgerItem& item, ViewKind kind, const DisplayRange& range,
-                       std::int64_t carriedForward, std::vector<EntryRecord> entries,
-                       const AccountCache& accounts)
-    : item_(item), kind_(kind), range_(range), columns_(ledgerLayout(item.classNumber, kind)),
-      carriedForward_(carriedForward), accounts_(&accounts) {
-    entries_.reserve(entries.size());
-    const int chartSales = accounts.chartSalesItemId();
-    for (const EntryRecord& entry : entries) {
-        entries_.push_back({familyData(entry, item), 0, false});
-        if (entries_.back().record.counterItem != chartSales) ++markableCount_;
+std::pair<std::uint32_t, std::uint16_t> LedgerPage::TextStore::add(std::string_view text) {
+    if (text.empty()) return {0, 0};
+    // Never reached by a description the program writes (100 bytes of CP932); a longer text
+    // from elsewhere is cut at a character boundary.
+    size_t size = std::min<size_t>(text.size(), std::min<size_t>(kBlockSize, UINT16_MAX));
+    while (size < text.size() && size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+    if (used_ + size > kBlockSize) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+        used_ = 0;
     }
-    computeBalances();
+    const std::uint32_t where = static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits) + used_;
+    std::memcpy(blocks_.back().get() + used_, text.data(), size);
+    used_ += static_cast<std::uint32_t>(size);
+    return {where, static_cast<std::uint16_t>(size)};
 }
 
+std::string_view LedgerPage::TextStore::at(std::uint32_t where, std::uint16_t size) const {
+    if (size == 0) return {};
+    return {blocks_[where >> kBlockBits].get() + (where & (kBlockSize - 1)), size};
+}
+
+LedgerPage::LedgerPage(const LedgerItem& item, ViewKind kind, const DisplayRange& range,
+                       std::int64_t carriedForward, const AccountCache& accounts)
+    : item_(item), kind_(kind), range_(range), columns_(ledgerLayout(item.classNumber, kind)),
+      carriedForward_(carriedForward), accounts_(&accounts) {}
+
+void LedgerPage::add(const EntryView& entry) {
+    Row& row = rows_.emplace_back();
+    row.id = entry.id;
+    row.date = entry.date;
+    row.debitItem = entry.debitItem;
+    row.creditItem = entry.creditItem;
+    row.amount = entry.amount;
+    row.side = static_cast<std::uint8_t>(sideOf(entry.debitItem, entry.creditItem, item_));
+    std::tie(row.text, row.textSize) = texts_.add(entry.description);
+    if (counterOf(row) != accounts_->chartSalesItemId()) ++markableCount_;
+}
+
+LedgerPage::RowView LedgerPage::view(int row) const {
+    const Row& stored = at(row);
+    return {stored.id,   stored.debitItem, stored.creditItem, counterOf(stored), stored.amount,
+            description(stored), stored.date, stored.side, stored.balance, stored.marked};
+}
+
+EntryRowRecord LedgerPage::record(int row) const {
+    const RowView stored = view(row);
+    EntryRowRecord record;
+    record.entryId = stored.entryId;
+    record.debitItem = stored.debitItem;
+    record.creditItem = stored.creditItem;
+    record.counterItem = stored.counterItem;
+    record.amount = stored.amount;
+    record.description = std::string(stored.description);
+    record.date = stored.date;
+    record.side = stored.side;
+    return record;
+}
+
+int LedgerPage::counterItem(int row) const { return counterOf(at(row)); }
+
 void LedgerPage::setMarked(int row, bool marked) {
-    bool& mark = entries_[static_cast<size_t>(row - 2)].marked;
+    bool& mark = at(row).marked;
     if (mark != marked) markCount_ += marked ? 1 : -1;
     mark = marked;
 }
@@ -101,47 +154,44 @@ std::int64_t LedgerPage::signedAmount(const EntryRowRecord& record) const {
 }
 
 void LedgerPage::computeBalances() {
+    auto magnitude = [](std::int64_t amount) {
+        return amount == INT64_MIN ? INT64_MAX : (amount < 0 ? -amount : amount);
+    };
     std::int64_t balance = carriedForward_;
+    std::int64_t largest = magnitude(balance);
     totalIn_ = totalOut_ = 0;
-    for (EntryRow& row : entries_) {
+    for (Row& row : rows_) {
         // Every row moves the balance the way it is shown, so the next page's carried-forward
         // amount always equals this page's last balance. An entry with the item on both sides
         // moves nothing, as in the carried-forward amount.
-        const bool selfEntry = row.record.debitItem == row.record.creditItem;
-        if (!selfEntry) {
-            if (row.record.side == 0) totalIn_ += row.record.amount;
-            else totalOut_ += row.record.amount;
-            balance += signedAmount(row.record);
+        if (row.debitItem != row.creditItem) {
+            if (row.side == 0) totalIn_ += row.amount;
+            else totalOut_ += row.amount;
+            balance += signedAmount(row);
         }
         row.balance = balance;
+        largest = std::max({largest, magnitude(row.amount), magnitude(balance)});
     }
     if (singleAmountColumn(item_.classNumber)) totalIn_ = totalOut_ = 0;
     finalBalance_ = balance;
+    largest_ = std::max({largest, magnitude(totalIn_), magnitude(totalOut_)});
 }
 
-std::string LedgerPage::widestAmountText() const {
-    std::int64_t largest = 0;
-    auto take = [&largest](std::int64_t amount) {
-        largest = std::max(largest, amount == INT64_MIN ? INT64_MAX : (amount < 0 ? -amount : amount));
-    };
-    take(carriedForward_);
-    take(totalIn_);
-    take(totalOut_);
-    take(finalBalance_);
-    for (const EntryRow& row : entries_) {
-        take(row.record.amount);
-        take(row.balance);
-    }
-    return formatAmount(-largest, true);
-}
+std::string LedgerPage::widestAmountText() const { return formatAmount(-largest_, true); }
 
 int LedgerPage::totalsWidth() const { return totalledLikeIncome(item_.classNumber) ? 2 : 3; }
 
 void LedgerPage::replaceEntry(int row, const EntryRowRecord& record) {
-    EntryRowRecord& stored = entries_[static_cast<size_t>(row - 2)].record;
+    Row& stored = at(row);
     const int chartSales = accounts_ != nullptr ? accounts_->chartSalesItemId() : 0;
-    markableCount_ += (record.counterItem != chartSales) - (stored.counterItem != chartSales);
-    stored = record;
+    markableCount_ += (record.counterItem != chartSales) - (counterOf(stored) != chartSales);
+    stored.id = record.entryId;
+    stored.debitItem = record.debitItem;
+    stored.creditItem = record.creditItem;
+    stored.amount = record.amount;
+    stored.date = record.date;
+    stored.side = static_cast<std::uint8_t>(record.side);
+    std::tie(stored.text, stored.textSize) = texts_.add(record.description);
     computeBalances();
 }
 
@@ -164,16 +214,15 @@ std::string LedgerPage::cell(int row, int column) const {
         return {};
     }
     if (!isEntryRow(row)) return {};
-    const EntryRow& entry = entryAt(row);
-    const EntryRowRecord& record = entry.record;
+    const Row& entry = at(row);
     switch (columns_[static_cast<size_t>(column)]) {
     case ColumnKey::No: return std::to_string(row - 1) + (entry.marked ? "C" : "");
-    case ColumnKey::Tukihi: return formatMonthDayShort(record.date);
-    case ColumnKey::Aite: return accounts_->itemCaption(record.counterItem);
-    case ColumnKey::Kari: return record.side == 0 ? formatAmount(record.amount, false) : std::string();
-    case ColumnKey::Kasi: return record.side == 1 ? formatAmount(record.amount, false) : std::string();
-    case ColumnKey::Tekiyo: return record.description;
-    case ColumnKey::Kingaku: return formatAmount(signedAmount(record), false);
+    case ColumnKey::Tukihi: return formatMonthDayShort(entry.date);
+    case ColumnKey::Aite: return accounts_->itemCaption(counterOf(entry));
+    case ColumnKey::Kari: return entry.side == 0 ? formatAmount(entry.amount, false) : std::string();
+    case ColumnKey::Kasi: return entry.side == 1 ? formatAmount(entry.amount, false) : std::string();
+    case ColumnKey::Tekiyo: return std::string(description(entry));
+    case ColumnKey::Kingaku: return formatAmount(signedAmount(entry), false);
     case ColumnKey::Zan: return formatAmount(entry.balance, true);
     }
     return {};
@@ -182,15 +231,22 @@ std::string LedgerPage::cell(int row, int column) const {
 LedgerPage loadLedgerPage(YearStore& store, const LedgerItem& item, ViewKind kind,
                           const DisplayRange& range) {
     const int excluded = store.excludedItem();
-    std::vector<EntryRecord> entries =
-        item.id == 0 ? std::vector<EntryRecord>{}
-                     : entriesOfItem(store.db(), range.from, range.to, item.id, excluded);
     const std::int64_t carried =
         item.id == 0 ? 0
                      : balanceBefore(store.db(), store.accounts(), range.from,
                                      {item.classNumber, item.id, item.debitSide,
                                       store.period().start, excluded});
-    return LedgerPage(item, kind, range, carried, std::move(entries), store.accounts());
+    LedgerPage page(item, kind, range, carried, store.accounts());
+    if (item.id != 0) {
+        // Whole months: the monthly totals count the rows, so the rows are placed once. A day
+        // would be given its month's room.
+        if (dayOf(range.from) == 1 && range.to == monthEnd(range.to))
+            page.rows_.reserve(static_cast<size_t>(entryCountBound(store.db(), range.from, range.to, item.id)));
+        readEntriesOfItem(store.db(), range.from, range.to, item.id, excluded,
+                          [&page](const EntryView& entry) { page.add(entry); });
+    }
+    page.computeBalances();
+    return page;
 }
 
 } // namespace tobira

@@ -7,6 +7,7 @@
 #include "store/year_store.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,16 +50,7 @@ inline constexpr std::string_view kTotalsLabel = "集計金額";
 
 class LedgerPage {
 public:
-    struct EntryRow {
-        EntryRowRecord record;
-        std::int64_t balance = 0;
-        bool marked = false;
-    };
-
     LedgerPage() = default;
-    LedgerPage(const LedgerItem& item, ViewKind kind, const DisplayRange& range,
-               std::int64_t carriedForward, std::vector<EntryRecord> entries,
-               const AccountCache& accounts);
 
     const LedgerItem& item() const { return item_; }
     ViewKind kind() const { return kind_; }
@@ -67,16 +59,33 @@ public:
     int columnCount() const { return static_cast<int>(columns_.size()); }
     int columnOf(ColumnKey key) const;
     std::int64_t carriedForward() const { return carriedForward_; }
-    int entryCount() const { return static_cast<int>(entries_.size()); }
-    const std::vector<EntryRow>& entries() const { return entries_; }
+    int entryCount() const { return static_cast<int>(rows_.size()); }
 
     // Grid rows: 0 headers, 1 carried forward, 2 … n+1 entries, n+2 totals (only with entries).
-    int rowCount() const { return entries_.empty() ? 2 : entryCount() + 3; }
+    int rowCount() const { return rows_.empty() ? 2 : entryCount() + 3; }
     int lastRow() const { return rowCount() - 1; }
     bool isCarriedForwardRow(int row) const { return row == 1; }
     bool isEntryRow(int row) const { return row >= 2 && row <= entryCount() + 1; }
-    bool isTotalsRow(int row) const { return !entries_.empty() && row == entryCount() + 2; }
-    const EntryRow& entryAt(int row) const { return entries_[static_cast<size_t>(row - 2)]; }
+    bool isTotalsRow(int row) const { return !rows_.empty() && row == entryCount() + 2; }
+    // An entry row as it is stored, its description valid as long as the page.
+    struct RowView {
+        std::int64_t entryId = 0;
+        int debitItem = 0;
+        int creditItem = 0;
+        int counterItem = 0;
+        std::int64_t amount = 0;
+        std::string_view description;
+        int date = 0;
+        int side = 0;
+        std::int64_t balance = 0;
+        bool marked = false;
+    };
+    RowView view(int row) const;
+    // The record of an entry row, made when asked for.
+    EntryRowRecord record(int row) const;
+    int counterItem(int row) const;
+    // The balance after an entry row.
+    std::int64_t balance(int row) const { return at(row).balance; }
 
     std::string header(int column) const;
     std::string cell(int row, int column) const;
@@ -92,6 +101,7 @@ public:
 
     // Marks: a marked row shows "C" after its number. The counts are kept as marks change, so a
     // cursor move never scans the page.
+    bool isMarked(int row) const { return at(row).marked; }
     void setMarked(int row, bool marked);
     int markCount() const { return markCount_; }
     // Rows that may carry a mark: all but those of the chart-sales item.
@@ -103,19 +113,62 @@ public:
     std::int64_t signedAmount(const EntryRowRecord& record) const;
 
 private:
+    friend LedgerPage loadLedgerPage(YearStore&, const LedgerItem&, ViewKind, const DisplayRange&);
+
+    // An entry row as the page keeps it: a year of a busy cash item is most of a million rows,
+    // so each holds only what it cannot work out, and its description lies in the text store.
+    struct Row {
+        std::int64_t id = 0;
+        std::int64_t amount = 0;
+        std::int64_t balance = 0;
+        std::int32_t date = 0;
+        std::int32_t debitItem = 0;
+        std::int32_t creditItem = 0;
+        std::uint32_t text = 0;
+        std::uint16_t textSize = 0;
+        std::uint8_t side = 0;
+        bool marked = false;
+    };
+
+    // Descriptions one after another in blocks that never move once written: a description
+    // costs its bytes, not an allocation of its own.
+    class TextStore {
+    public:
+        // Where the text now lies, and its size (cut to a block, far beyond any description).
+        std::pair<std::uint32_t, std::uint16_t> add(std::string_view text);
+        std::string_view at(std::uint32_t where, std::uint16_t size) const;
+
+    private:
+        static constexpr std::uint32_t kBlockBits = 16;
+        static constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        std::uint32_t used_ = kBlockSize;
+    };
+
+    LedgerPage(const LedgerItem& item, ViewKind kind, const DisplayRange& range,
+               std::int64_t carriedForward, const AccountCache& accounts);
+    void add(const EntryView& entry);
     void computeBalances();
+    const Row& at(int row) const { return rows_[static_cast<size_t>(row - 2)]; }
+    Row& at(int row) { return rows_[static_cast<size_t>(row - 2)]; }
+    std::string_view description(const Row& row) const { return texts_.at(row.text, row.textSize); }
+    int counterOf(const Row& row) const { return row.debitItem != item_.id ? row.debitItem : row.creditItem; }
+    std::int64_t signedAmount(const Row& row) const { return row.side == 0 ? row.amount : -row.amount; }
 
     LedgerItem item_;
     ViewKind kind_ = ViewKind::Day;
     DisplayRange range_;
     std::vector<ColumnKey> columns_;
     std::int64_t carriedForward_ = 0;
-    std::vector<EntryRow> entries_;
+    std::vector<Row> rows_;
+    TextStore texts_;
     // Names the counter items; it lives as long as the open year.
     const AccountCache* accounts_ = nullptr;
     std::int64_t totalIn_ = 0;
     std::int64_t totalOut_ = 0;
     std::int64_t finalBalance_ = 0;
+    // The largest amount or balance, as a magnitude.
+    std::int64_t largest_ = 0;
     int markCount_ = 0;
     int markableCount_ = 0;
 };
@@ -123,11 +176,13 @@ private:
 // The record of an entry as the item's row shows it. 入金 is always a rise of the item: under
 // 入金 when the item is debited for a debit-side item, when it is credited otherwise.
 EntryRowRecord familyData(const EntryRecord& entry, const LedgerItem& item);
+// The side alone: 0 when the entry raises the item, 1 when it lowers it.
+int sideOf(int debitItem, int creditItem, const LedgerItem& item);
 // The debit and credit items an entry form saves: 入金 (side 0) raises the current item.
 std::pair<int, int> debitAndCredit(int side, const LedgerItem& item, int counterItem);
 
-// Loads the page for the item and range: the entries, the carried-forward amount before the
-// range's first day, the balances and totals.
+// Loads the page for the item and range: the entries, read once straight into the page, the
+// carried-forward amount before the range's first day, the balances and totals.
 LedgerPage loadLedgerPage(YearStore& store, const LedgerItem& item, ViewKind kind,
                           const DisplayRange& range);
 

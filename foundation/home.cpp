@@ -22,19 +22,25 @@ std::filesystem::path ProgramPaths::formIni() const { return home / std::string(
 std::filesystem::path ProgramPaths::gridSizeFile() const { return home / std::string(kGridSizeFile); }
 
 ProgramPaths resolveProgramPaths(int argc, const char* const* argv) {
-    ProgramPaths paths;
-    paths.executableFolder = programFolder();
     std::filesystem::path home;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--home" && i + 1 < argc) home = argv[++i];
         else if (arg.rfind("--home=", 0) == 0) home = arg.substr(7);
     }
+    ProgramPaths paths = programPaths(home);
+    makeFolders(paths.home);
+    return paths;
+}
+
+ProgramPaths programPaths(const std::filesystem::path& homeOption) {
+    ProgramPaths paths;
+    paths.executableFolder = programFolder();
+    std::filesystem::path home = homeOption;
     if (home.empty()) {
         if (const char* env = std::getenv("TOBIRA_HOME"); env != nullptr && *env != '\0') home = env;
     }
     if (home.empty()) home = paths.executableFolder;
-    makeFolders(home);
     paths.home = std::filesystem::absolute(home).lexically_normal();
     return paths;
 }

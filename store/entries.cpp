@@ -2,46 +2,70 @@
 
 #include "foundation/text.h"
 
-#include <algorithm>
-#include <iterator>
 
 namespace tobira {
 
-std::vector<EntryRecord> entriesOfItem(Connection& db, int from, int to, int itemId,
-                                       int excludedItem) {
-    // Two covering index scans, each already in date and entry-number order, merged here: far
-    // quicker than the engine's sorter on a year of entries.
+void readEntriesOfItem(Connection& db, int from, int to, int itemId, int excludedItem,
+                       const std::function<void(const EntryView&)>& take) {
+    // Two covering index scans, each already in date and entry-number order, merged as they are
+    // read: far quicker than the engine's sorter on a year of entries, and nothing is held twice.
     std::string filter = " AND PASSWORDCHK=0 AND Hizuke>=?2 AND Hizuke<=?3";
     if (excludedItem != 0) filter += " AND karikata<>?4 AND kasikata<>?4";
     const std::string columns = "SELECT idNo, Hizuke, karikata, kasikata, Kingaku, Tekiyou"
                                 " FROM SiwakeTable WHERE ";
     const std::string order = " ORDER BY Hizuke, idNo";
-    auto read = [&](const std::string& side, std::vector<EntryRecord>& out) {
+    auto open = [&](const std::string& side) {
         Statement rows = db.prepare(columns + side + filter + order);
         rows.bind(1, itemId).bind(2, from).bind(3, to);
         if (excludedItem != 0) rows.bind(4, excludedItem);
-        while (rows.step()) {
-            EntryRecord& entry = out.emplace_back();
-            entry.id = rows.integer(0);
-            entry.date = static_cast<int>(rows.integer(1));
-            entry.debitItem = static_cast<int>(rows.integer(2));
-            entry.creditItem = static_cast<int>(rows.integer(3));
-            entry.amount = rows.integer(4);
-            entry.description = rows.text(5);
-        }
+        return rows;
     };
-    std::vector<EntryRecord> debits, credits;
-    read("karikata=?1", debits);
+    Statement debits = open("karikata=?1");
     // An entry with the item on both sides is listed once.
-    read("kasikata=?1 AND karikata<>?1", credits);
+    Statement credits = open("kasikata=?1 AND karikata<>?1");
+    auto read = [](const Statement& rows, EntryView& entry) {
+        entry.id = rows.integer(0);
+        entry.date = static_cast<int>(rows.integer(1));
+        entry.debitItem = static_cast<int>(rows.integer(2));
+        entry.creditItem = static_cast<int>(rows.integer(3));
+        entry.amount = rows.integer(4);
+        entry.description = rows.textView(5);
+    };
+    EntryView debit, credit;
+    bool haveDebit = debits.step(), haveCredit = credits.step();
+    if (haveDebit) read(debits, debit);
+    if (haveCredit) read(credits, credit);
+    while (haveDebit || haveCredit) {
+        const bool debitFirst =
+            haveDebit && (!haveCredit || debit.date < credit.date ||
+                          (debit.date == credit.date && debit.id < credit.id));
+        if (debitFirst) {
+            take(debit);
+            if ((haveDebit = debits.step())) read(debits, debit);
+        } else {
+            take(credit);
+            if ((haveCredit = credits.step())) read(credits, credit);
+        }
+    }
+}
+
+std::vector<EntryRecord> entriesOfItem(Connection& db, int from, int to, int itemId,
+                                       int excludedItem) {
     std::vector<EntryRecord> entries;
-    entries.reserve(debits.size() + credits.size());
-    std::merge(std::make_move_iterator(debits.begin()), std::make_move_iterator(debits.end()),
-               std::make_move_iterator(credits.begin()), std::make_move_iterator(credits.end()),
-               std::back_inserter(entries), [](const EntryRecord& a, const EntryRecord& b) {
-                   return a.date != b.date ? a.date < b.date : a.id < b.id;
-               });
+    readEntriesOfItem(db, from, to, itemId, excludedItem, [&entries](const EntryView& entry) {
+        entries.push_back({entry.id, entry.date, entry.debitItem, entry.creditItem, entry.amount,
+                           std::string(entry.description)});
+    });
     return entries;
+}
+
+std::int64_t entryCountBound(Connection& db, int from, int to, int itemId) {
+    Statement count = db.prepare(
+        "SELECT (SELECT IFNULL(SUM(Kensu),0) FROM SiwakeMonthTotal WHERE karikata=?1 AND Tuki>=?2 AND Tuki<=?3)"
+        " + (SELECT IFNULL(SUM(Kensu),0) FROM SiwakeMonthTotal WHERE kasikata=?1 AND Tuki>=?2 AND Tuki<=?3)");
+    count.bind(1, itemId).bind(2, from / 100).bind(3, to / 100);
+    count.step();
+    return count.integer(0);
 }
 
 std::int64_t balanceBefore(Connection& db, const AccountCache& accounts, int date,
@@ -109,11 +133,12 @@ std::optional<int> nextEntryDate(Connection& db, int itemId, int after) {
 }
 
 std::vector<int> itemsInUse(Connection& db) {
-    Statement rows = db.prepare("SELECT karikata FROM SiwakeTable WHERE PASSWORDCHK=0"
-                                " UNION SELECT kasikata FROM SiwakeTable WHERE PASSWORDCHK=0");
+    // One row per month and pair of items, kept by the engine with every write: a few thousand
+    // rows where the entries are a million. An entry without an item counts as item 0 there.
+    Statement rows = db.prepare("SELECT karikata FROM SiwakeMonthTotal WHERE karikata<>0"
+                                " UNION SELECT kasikata FROM SiwakeMonthTotal WHERE kasikata<>0");
     std::vector<int> ids;
-    while (rows.step())
-        if (!rows.isNull(0)) ids.push_back(static_cast<int>(rows.integer(0)));
+    while (rows.step()) ids.push_back(static_cast<int>(rows.integer(0)));
     return ids;
 }
 

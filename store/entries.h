@@ -5,6 +5,7 @@
 #include "store/sqlite.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -36,11 +37,29 @@ struct EntryRecord {
     friend bool operator==(const EntryRecord&, const EntryRecord&) = default;
 };
 
-// Entries dated from..to in which the item is the debit or the credit item, by date then entry
-// number. With excludedItem != 0, entries that involve that item are left out (the chart-sales
-// item while the chart link is off).
+// An entry as a query hands it over: the description is valid only until the next one.
+struct EntryView {
+    std::int64_t id = 0;
+    int date = 0;
+    int debitItem = 0;
+    int creditItem = 0;
+    std::int64_t amount = 0;
+    std::string_view description;
+};
+
+// Hands take() the entries dated from..to in which the item is the debit or the credit item, by
+// date then entry number, each once, straight from the engine: nothing is copied on the way, so
+// the caller keeps them in its own storage. With excludedItem != 0, entries that involve that
+// item are left out (the chart-sales item while the chart link is off).
+void readEntriesOfItem(Connection& db, int from, int to, int itemId, int excludedItem,
+                       const std::function<void(const EntryView&)>& take);
+// The same entries as records.
 std::vector<EntryRecord> entriesOfItem(Connection& db, int from, int to, int itemId,
                                        int excludedItem);
+// At least as many as readEntriesOfItem hands over for the range, from the monthly totals of the
+// months it touches: exact for whole months without entries of the item on both sides or of the
+// excluded item.
+std::int64_t entryCountBound(Connection& db, int from, int to, int itemId);
 
 // What balanceBefore needs to know about the item and the year.
 struct BalanceQuery {
@@ -61,7 +80,7 @@ std::int64_t balanceBefore(Connection& db, const AccountCache& accounts, int dat
 std::optional<int> previousEntryDate(Connection& db, int itemId, int before);
 std::optional<int> nextEntryDate(Connection& db, int itemId, int after);
 
-// The ids of items that occur as debit or credit item in any entry.
+// The ids of items that occur as debit or credit item in any entry, from the monthly totals.
 std::vector<int> itemsInUse(Connection& db);
 
 // Writes; the description is cut to the width of Tekiyou without splitting a character. An

@@ -68,6 +68,8 @@ public:
     bool isNull(int column) const;
     std::int64_t integer(int column) const;
     std::string text(int column) const;
+    // The text without a copy; valid until the next step or reset.
+    std::string_view textView(int column) const;
 
 private:
     sqlite3* db_;

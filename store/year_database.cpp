@@ -227,18 +227,24 @@ enum class FileState { Good, NotReadable, Damaged };
 } // namespace
 
 YearDatabase::YearDatabase(fs::path dataFolder, const std::string& password, int fiscalYear,
-                           const fs::path& chartFile)
+                           const fs::path& chartFile, YearAccess access)
     : folder_(std::move(dataFolder)), password_(password),
       connection_(std::make_unique<Connection>()) {
     Connection& db = *connection_;
     sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
     // Scratch copies of entries stay in memory, never in an unencrypted temporary file.
     db.exec("PRAGMA temp_store = MEMORY");
-    makeFolders(folder_);
+    if (access == YearAccess::ReadOnly) {
+        std::error_code ec;
+        if (!fs::is_directory(folder_, ec))
+            throw StoreError("年度フォルダ「" + folder_.string() + "」がありません。");
+    } else {
+        makeFolders(folder_);
+    }
 
     // Opening reads: a year that cannot be written (its folder or a file read-only) is opened
     // for viewing, every file read-only.
-    readOnly_ = !writable(folder_);
+    readOnly_ = access == YearAccess::ReadOnly || !writable(folder_);
     for (const TableSpec& layout : kTables) {
         const fs::path file = folder_ / layout.file;
         std::error_code ec;
@@ -252,7 +258,9 @@ YearDatabase::YearDatabase(fs::path dataFolder, const std::string& password, int
         const std::vector<size_t> missing = missingTables();
         if (!missing.empty())
             throw ReadOnlyYearError(fileMessage(folder_, kTables[missing.front()].file,
-                                                "ファイルがなく、年度フォルダが読み取り専用のため作れません。"));
+                                                access == YearAccess::ReadOnly
+                                                    ? "ファイルがありません。"
+                                                    : "ファイルがなく、年度フォルダが読み取り専用のため作れません。"));
         // Old helpers cannot be rebuilt here: the totals are made in memory for this session.
         db.exec(std::string("CREATE TEMP TABLE SiwakeMonthTotal") + kMonthTotalColumns);
         db.exec(fillMonthTotals("temp.SiwakeMonthTotal"));

@@ -21,6 +21,10 @@ inline constexpr const char* kItemTableFile = "KamokuTable.dat";
 inline constexpr const char* kEntryTableFile = "SiwakeTable.dat";
 inline constexpr const char* kRecordTableFile = "EtcSetTable.dat";
 
+// How a year is opened: for the program, which may create what is missing, or only to be read
+// (the reports from the command line), which never creates or writes anything.
+enum class YearAccess { Normal, ReadOnly };
+
 class YearDatabase {
 public:
     // Opens the year folder, creating it when missing, and checks every existing table file
@@ -35,9 +39,10 @@ public:
     // program's. Nothing is removed but the files this attempt made.
     //
     // A year whose folder or files cannot be written opens read-only (readOnly()); it cannot
-    // get missing tables (ReadOnlyYearError).
+    // get missing tables (ReadOnlyYearError). With YearAccess::ReadOnly every year opens so: a
+    // missing folder is a StoreError, a missing table a ReadOnlyYearError, and nothing is made.
     YearDatabase(std::filesystem::path dataFolder, const std::string& password, int fiscalYear,
-                 const std::filesystem::path& chartFile);
+                 const std::filesystem::path& chartFile, YearAccess access = YearAccess::Normal);
 
     Connection& connection() { return *connection_; }
     const std::filesystem::path& folder() const { return folder_; }

@@ -6,8 +6,8 @@
 
 namespace tobira {
 
-YearStore::YearStore(ProgramPaths paths, std::string tablePassword)
-    : paths_(std::move(paths)), password_(std::move(tablePassword)) {}
+YearStore::YearStore(ProgramPaths paths, std::string tablePassword, YearAccess access)
+    : paths_(std::move(paths)), password_(std::move(tablePassword)), access_(access) {}
 
 void YearStore::selectPeriod(int n) { period_ = tobira::selectPeriod(dataRoot(), n); }
 
@@ -17,7 +17,7 @@ void YearStore::openSelectedYear() {
                          std::to_string(period_.selected) + " の年度がありません。");
     // The old year stays open until the new one opened cleanly.
     auto opened = std::make_unique<YearDatabase>(yearFolder(), password_, period_.year(),
-                                                 paths_.shipped(kChartFileName));
+                                                 paths_.shipped(kChartFileName), access_);
     database_ = std::move(opened);
 }
 
@@ -41,7 +41,7 @@ void YearStore::switchToYear(int n) {
         throw StoreError("会計期間の設定「" + periodFile(dataRoot()).string() + "」に期間 " +
                          std::to_string(n) + " の年度がありません。");
     auto opened = std::make_unique<YearDatabase>(dataRoot() / period.yearName, password_,
-                                                 period.year(), paths_.shipped(kChartFileName));
+                                                 period.year(), paths_.shipped(kChartFileName), access_);
     ControlValues control = tobira::readControlRow(opened->connection());
     AccountCache accounts = accounts_;
     accounts.load(opened->connection());

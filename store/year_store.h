@@ -15,7 +15,9 @@ namespace tobira {
 
 class YearStore {
 public:
-    YearStore(ProgramPaths paths, std::string tablePassword);
+    // With YearAccess::ReadOnly every year is opened only to be read: nothing is created or
+    // written, whatever the files allow.
+    YearStore(ProgramPaths paths, std::string tablePassword, YearAccess access = YearAccess::Normal);
 
     const ProgramPaths& paths() const { return paths_; }
     std::filesystem::path dataRoot() const { return paths_.dataRoot(); }
@@ -53,6 +55,7 @@ public:
 private:
     ProgramPaths paths_;
     std::string password_;
+    YearAccess access_;
     FiscalPeriod period_;
     std::unique_ptr<YearDatabase> database_;
     ControlValues control_;

@@ -2,9 +2,11 @@
 #include "cashbook/entry_form_logic.h"
 #include "cashbook/ledger_page.h"
 #include "cashbook/ledger_readout.h"
+#include "foundation/dates.h"
 #include "store/control_row.h"
 #include "support/year_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -50,8 +52,8 @@ TEST(LedgerPage, DayViewOfTheCashItem) {
     EXPECT_EQ(day.cell(4, 3), "500");
     EXPECT_EQ(day.cell(4, 4), "200");
     EXPECT_EQ(day.cell(4, 5), "300");
-    EXPECT_EQ(day.entryAt(3).record.side, 1);
-    EXPECT_EQ(day.entryAt(3).record.counterItem, rent);
+    EXPECT_EQ(day.record(3).side, 1);
+    EXPECT_EQ(day.record(3).counterItem, rent);
 
     // Read-outs of each row kind and of the edges.
     EXPECT_EQ(rowReadout(day, "", 1, 0), " 繰越金額 12,000 現金");
@@ -106,7 +108,7 @@ TEST(LedgerPage, SingleColumnClassesSignTheirAmounts) {
     EXPECT_EQ(expenses.cell(2, 4), "5,000");
     EXPECT_EQ(expenses.cell(3, 4), "-800");
     EXPECT_EQ(expenses.cell(3, 5), "4,200");
-    EXPECT_EQ(expenses.entryAt(3).record.side, 1);
+    EXPECT_EQ(expenses.record(3).side, 1);
     EXPECT_EQ(expenses.cell(4, 4), "4,200") << "totals: the balance in both last columns";
     EXPECT_EQ(expenses.cell(4, 5), "4,200");
     EXPECT_EQ(rowReadout(expenses, "", 4, 0), " 集計金額 金額合計 4,200 差額 4,200");
@@ -168,7 +170,7 @@ TEST(LedgerPage, CreditSideItemsKeepTheirItemsWhenSavedUnchanged) {
     EXPECT_EQ(day2.cell(2, 4), "3,000");
     EXPECT_EQ(day2.finalBalance(), 2000);
     for (const LedgerPage* p : {&day1, &day2}) {
-        const EntryRowRecord& record = p->entryAt(2).record;
+        const EntryRowRecord record = p->record(2);
         EXPECT_EQ(debitAndCredit(record.side, payable, record.counterItem),
                   std::make_pair(record.debitItem, record.creditItem));
     }
@@ -194,6 +196,49 @@ TEST(LedgerPage, BalancesCarryAcrossPagesForEveryClass) {
             EXPECT_EQ(february.carriedForward(), january.finalBalance()) << item.name;
         }
     }
+}
+
+TEST(LedgerPage, YearPageKeepsEveryRowItsTextAndItsBalance) {
+    YearFixture year;
+    const LedgerItem cash = itemOf(year, "現金");
+    const int sales = year.item("売上"), rent = year.item("地代家賃");
+    year.setOpeningBalance(cash.id, 500);
+    // Enough descriptions to fill more than one of the page's text blocks.
+    struct Written {
+        int date;
+        bool in;
+        std::int64_t amount;
+        std::string text;
+    };
+    std::vector<Written> written;
+    std::mt19937 random(11);
+    {
+        Transaction transaction(year.db());
+        for (int i = 0; i < 3000; ++i) {
+            const Written w{addDays(20080101, static_cast<int>(random() % 366)), random() % 2 == 0,
+                            1 + static_cast<std::int64_t>(random() % 5000),
+                            i % 7 == 0 ? std::string() : "摘要その" + std::to_string(i) + "　施術料と物品販売"};
+            year.addEntry(w.date, w.in ? cash.id : rent, w.in ? sales : cash.id, w.amount, w.text);
+            written.push_back(w);
+        }
+        transaction.commit();
+    }
+    // Entry numbers follow the order of writing: by date, then as written.
+    std::stable_sort(written.begin(), written.end(), [](const Written& a, const Written& b) { return a.date < b.date; });
+    const LedgerPage year_ = page(year, cash, ViewKind::Year, 20080601);
+    ASSERT_EQ(year_.entryCount(), 3000);
+    std::int64_t balance = 500;
+    for (int i = 0; i < 3000; ++i) {
+        const Written& w = written[static_cast<size_t>(i)];
+        const int row = i + 2;
+        balance += w.in ? w.amount : -w.amount;
+        ASSERT_EQ(year_.record(row).description, w.text) << row;
+        ASSERT_EQ(year_.cell(row, year_.columnOf(ColumnKey::Tekiyo)), w.text) << row;
+        ASSERT_EQ(year_.record(row).date, w.date) << row;
+        ASSERT_EQ(year_.balance(row), balance) << row;
+    }
+    EXPECT_EQ(year_.finalBalance(), balance);
+    EXPECT_EQ(year_.markableCount(), 3000);
 }
 
 TEST(CashBookSession, ItemMenuAndEmptyClasses) {
@@ -326,16 +371,16 @@ TEST(CashBookSession, MarksCopyPasteCutDelete) {
     EXPECT_TRUE(book.jumpTo(20080310).moved);
     EXPECT_EQ(book.paste(), 2);
     ASSERT_EQ(book.page().entryCount(), 2);
-    EXPECT_EQ(book.page().entryAt(2).record.debitItem, cash);
-    EXPECT_EQ(book.page().entryAt(2).record.description, "売上");
-    EXPECT_EQ(book.page().entryAt(3).record.creditItem, cash);
-    EXPECT_EQ(book.page().entryAt(3).record.date, 20080310);
+    EXPECT_EQ(book.page().record(2).debitItem, cash);
+    EXPECT_EQ(book.page().record(2).description, "売上");
+    EXPECT_EQ(book.page().record(3).creditItem, cash);
+    EXPECT_EQ(book.page().record(3).date, 20080310);
     EXPECT_EQ(book.copyBuffer().size(), 2u);
 
     // In the month view the pasted entries are dated on the first day of the month.
     book.switchKind(ViewKind::Month);
     book.paste();
-    EXPECT_EQ(book.page().entryAt(2).record.date, 20080301);
+    EXPECT_EQ(book.page().record(2).date, 20080301);
 
     // Delete the marked rows; the buffer stays.
     book.switchKind(ViewKind::Day);

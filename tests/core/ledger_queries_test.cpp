@@ -4,6 +4,7 @@
 #include "store/entries.h"
 #include "support/year_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -211,6 +212,14 @@ TEST(BalanceBefore, MonthlyTotalsFollowEveryWrite) {
     }
     // Re-deleting an already deleted entry changes nothing.
     deleteEntry(year.db(), ids.front());
+    // The item menu's question, answered from the totals, gives what the entries name.
+    std::vector<int> named;
+    Statement used = year.db().prepare("SELECT karikata FROM SiwakeTable WHERE PASSWORDCHK=0"
+                                       " UNION SELECT kasikata FROM SiwakeTable WHERE PASSWORDCHK=0");
+    while (used.step()) named.push_back(static_cast<int>(used.integer(0)));
+    std::vector<int> inUse = itemsInUse(year.db());
+    std::sort(inUse.begin(), inUse.end());
+    EXPECT_EQ(inUse, named);
     for (int excluded : {0, chartSales}) {
         for (int item : {cash, sales}) {
             const bool debitSide = item == cash;
@@ -242,6 +251,34 @@ TEST(BalanceBefore, YearFolderWithoutMonthlyTotalsGetsThemFilled) {
     EXPECT_EQ(balanceBefore(year.db(), year.store.accounts(), 20081231, query), 120);
     year.addEntry(20080601, sales, cash, 50);
     EXPECT_EQ(balanceBefore(year.db(), year.store.accounts(), 20081231, query), 70);
+}
+
+} // namespace
+} // namespace tobira
+
+namespace tobira {
+namespace {
+
+TEST(Entries, CountBoundFromTheTotalsHoldsAndIsExactForWholeMonths) {
+    testing::YearFixture year;
+    const int cash = year.item("現金"), sales = year.item("売上"), rent = year.item("地代家賃");
+    year.addEntry(20080105, cash, sales, 1);
+    year.addEntry(20080131, rent, cash, 1);
+    year.addEntry(20080201, cash, sales, 1);
+    year.addEntry(20080315, rent, cash, 1);
+    auto count = [&](int from, int to) {
+        return static_cast<std::int64_t>(entriesOfItem(year.db(), from, to, cash, 0).size());
+    };
+    struct Range {
+        int from, to;
+    };
+    for (const Range r : {Range{20080101, 20080131}, Range{20080101, 20081231}, Range{20080201, 20080331}})
+        EXPECT_EQ(entryCountBound(year.db(), r.from, r.to, cash), count(r.from, r.to)) << r.from;
+    // A day is given its month's count; an entry of the item on both sides counts twice.
+    EXPECT_EQ(entryCountBound(year.db(), 20080105, 20080105, cash), 2);
+    year.addEntry(20080220, cash, cash, 1);
+    EXPECT_GE(entryCountBound(year.db(), 20080201, 20080229, cash), count(20080201, 20080229));
+    EXPECT_EQ(entryCountBound(year.db(), 20080101, 20081231, year.item("普通預金")), 0);
 }
 
 } // namespace

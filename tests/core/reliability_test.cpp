@@ -239,6 +239,46 @@ TEST(ReadOnlyYear, MissingTableInAReadOnlyFolderIsReportedNotCreated) {
     }
 }
 
+TEST(ReadOnlyYear, ReadOnlyAccessCreatesAndWritesNothing) {
+    TempFolder home;
+    const fs::path folder = home / "2008";
+    try {
+        YearDatabase year(folder, "kqxwnpl", 2008, shippedChart(), YearAccess::ReadOnly);
+        FAIL() << "opened a year that is not there";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("がありません"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(folder)) << "reading made the year folder";
+
+    {
+        YearDatabase year(folder, "kqxwnpl", 2008, shippedChart());
+        year.connection().run("INSERT INTO SiwakeTable (Hizuke, karikata, kasikata, Kingaku, PASSWORDCHK)"
+                              " VALUES (20080305, 2, 3, 500, 0)");
+        // Helpers older than the program's: only a writer may rebuild them.
+        year.connection().exec("PRAGMA siwake.user_version = 1");
+    }
+    const auto before = snapshot(folder);
+    {
+        // The folder and its files can be written; this access still only reads.
+        YearDatabase year(folder, "kqxwnpl", 2008, shippedChart(), YearAccess::ReadOnly);
+        EXPECT_TRUE(year.readOnly());
+        Connection& db = year.connection();
+        EXPECT_EQ(testing::scalar(db, "SELECT Kingaku FROM SiwakeMonthTotal WHERE karikata=2"), 500)
+            << "the totals are there for this session";
+        EXPECT_THROW(db.run("INSERT INTO SiwakeTable (Hizuke, PASSWORDCHK) VALUES (20080306, 0)"), DatabaseError);
+    }
+    EXPECT_EQ(snapshot(folder), before) << "a read-only access wrote to the year";
+
+    fs::remove(folder / kRecordTableFile);
+    try {
+        YearDatabase year(folder, "kqxwnpl", 2008, shippedChart(), YearAccess::ReadOnly);
+        FAIL() << "opened a year without its record table";
+    } catch (const ReadOnlyYearError& error) {
+        EXPECT_NE(std::string(error.what()).find(kRecordTableFile), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(folder / kRecordTableFile));
+}
+
 TEST(OpeningReads, CurrentFolderIsNotWrittenAndOldHelpersAreRebuilt) {
     TempFolder home;
     const fs::path folder = home / "2008";

@@ -1,0 +1,162 @@
+#include "cli/report_books.h"
+
+#include "foundation/dates.h"
+#include "store/entries.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tobira::report {
+
+namespace {
+
+std::string rangeText(int from, int to) {
+    return formatDate(from, date_form::YearMonthDay) + "～" + formatDate(to, date_form::YearMonthDay);
+}
+
+void requireInBooks(const DisplayRange& books, int from, int to) {
+    if (from < books.from || to > books.to)
+        throw ReportError("日付が年度の期間（" + rangeText(books.from, books.to) + "）の外です。");
+    if (from > to) throw ReportError("開始日が終了日より後です。");
+}
+
+// "2008/03/05" without a formatter: a register writes one per row.
+void slashDate(int date, char (&text)[11]) {
+    const int parts[] = {yearOf(date), monthOf(date), dayOf(date)};
+    const int digits[] = {4, 2, 2};
+    char* p = text;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) *p++ = '/';
+        for (int d = digits[i] - 1, value = parts[i]; d >= 0; --d, value /= 10) p[d] = static_cast<char>('0' + value % 10);
+        p += digits[i];
+    }
+    *p = '\0';
+}
+
+} // namespace
+
+LedgerItem findItem(const AccountCache& accounts, std::string_view name) {
+    std::string_view className, itemName = name;
+    if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
+        className = name.substr(0, colon);
+        itemName = name.substr(colon + 1);
+    }
+    std::vector<LedgerItem> found;
+    std::string list;
+    for (int c = 1; c <= kClassCount; ++c) {
+        const KamokubunType& cls = accounts.classOf(c);
+        if (!className.empty() && cls.name != className) continue;
+        for (const KamokuType& item : cls.items) {
+            if (item.name.empty() || item.name != itemName) continue;
+            found.push_back({c, item.id, item.name, item.debitSide});
+            list += "  " + cls.name + ":" + item.name + "\n";
+        }
+    }
+    if (found.empty()) throw ReportError("科目「" + std::string(name) + "」はこの年度にありません。");
+    if (found.size() > 1)
+        throw ReportError("科目「" + std::string(name) + "」は複数あります。「分類:科目」の形で指定してください:\n" + list);
+    return found.front();
+}
+
+DisplayRange booksRange(const FiscalPeriod& period) {
+    return {period.start, period.newest ? period.extendedEnd : period.end, true};
+}
+
+void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, Format format,
+                   const std::function<void(std::string_view)>& sink) {
+    const DisplayRange books = booksRange(store.period());
+    const DisplayRange range{from != 0 ? from : books.from, to != 0 ? to : books.to, true};
+    requireInBooks(books, range.from, range.to);
+    const LedgerPage page = loadLedgerPage(store, item, ViewKind::Year, range);
+    const AccountCache& accounts = store.accounts();
+
+    // Counter items by id, with their widths: looked up once, not once per row.
+    struct Counter {
+        std::string_view className, itemName;
+    };
+    std::unordered_map<int, Counter> counters;
+    int classWidth = 0, itemWidth = 0;
+    for (int c = 1; c <= kClassCount; ++c) {
+        const KamokubunType& cls = accounts.classOf(c);
+        for (const KamokuType& other : cls.items) {
+            counters[other.id] = {cls.name, other.name};
+            classWidth = std::max(classWidth, displayWidth(cls.name));
+            itemWidth = std::max(itemWidth, displayWidth(other.name));
+        }
+    }
+    const int amountWidth = displayWidth(page.widestAmountText());
+    const bool single = singleAmountColumn(item.classNumber);
+    std::vector<Column> columns{{"日付", false, 10}, {"相手分類", false, classWidth}, {"相手科目", false, itemWidth}};
+    if (single) columns.push_back({"金額", true, amountWidth});
+    else columns.insert(columns.end(), {{"入金", true, amountWidth}, {"出金", true, amountWidth}});
+    columns.push_back({"残高", true, amountWidth});
+    columns.push_back({"摘要", false, 0});
+    const std::string title = item.name + " " + rangeText(range.from, range.to) + " " +
+                              std::to_string(page.entryCount()) + "件";
+    TableWriter writer(format, title, std::move(columns), sink);
+
+    const size_t amounts = single ? 1 : 2;
+    std::vector<Cell> cells(5 + amounts);
+    cells[3 + amounts] = Cell::of(page.carriedForward());
+    cells[4 + amounts] = Cell::of(kCarriedForwardLabel);
+    writer.row(cells);
+    char date[11];
+    for (int row = 2; row <= page.entryCount() + 1; ++row) {
+        const LedgerPage::RowView record = page.view(row);
+        slashDate(record.date, date);
+        const auto counter = counters.find(record.counterItem);
+        cells[0] = Cell::of(std::string_view(date, 10));
+        cells[1] = counter != counters.end() ? Cell::of(counter->second.className) : Cell::empty();
+        cells[2] = counter != counters.end() ? Cell::of(counter->second.itemName) : Cell::empty();
+        if (single) {
+            cells[3] = Cell::of(record.side == 0 ? record.amount : -record.amount);
+        } else {
+            cells[3] = record.side == 0 ? Cell::of(record.amount) : Cell::empty();
+            cells[4] = record.side == 1 ? Cell::of(record.amount) : Cell::empty();
+        }
+        cells[3 + amounts] = Cell::of(record.balance);
+        cells[4 + amounts] = Cell::of(record.description);
+        writer.row(cells);
+    }
+    writer.flush();
+}
+
+void writeBalances(YearStore& store, int date, Format format,
+                   const std::function<void(std::string_view)>& sink) {
+    const DisplayRange books = booksRange(store.period());
+    const int day = date != 0 ? date : books.to;
+    requireInBooks(books, day, day);
+    const AccountCache& accounts = store.accounts();
+    struct Line {
+        const KamokubunType* cls;
+        const KamokuType* item;
+        std::int64_t balance;
+    };
+    std::vector<Line> lines;
+    const int next = addDays(day, 1);
+    for (int c = 1; c <= kClassCount; ++c) {
+        const KamokubunType& cls = accounts.classOf(c);
+        for (const KamokuType& item : cls.items) {
+            // The balance at the end of the day is where the next day's page starts.
+            const std::int64_t balance =
+                balanceBefore(store.db(), accounts, next,
+                              {c, item.id, item.debitSide, store.period().start, store.excludedItem()});
+            if (balance != 0) lines.push_back({&cls, &item, balance});
+        }
+    }
+    int classWidth = 0, amountWidth = 0;
+    for (const Line& line : lines) {
+        classWidth = std::max(classWidth, displayWidth(line.cls->name));
+        amountWidth = std::max(amountWidth, displayWidth(separatedAmount(line.balance)));
+    }
+    int itemWidth = 0;
+    for (const Line& line : lines) itemWidth = std::max(itemWidth, displayWidth(line.item->name));
+    TableWriter writer(format, "残高 " + formatDate(day, date_form::YearMonthDay) + "現在",
+                       {{"分類", false, classWidth}, {"科目", false, itemWidth}, {"残高", true, amountWidth}},
+                       sink);
+    for (const Line& line : lines)
+        writer.row({Cell::of(line.cls->name), Cell::of(line.item->name), Cell::of(line.balance)});
+    writer.flush();
+}
+
+} // namespace tobira::report
