@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Raise whenever the recipe below changes what is written.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 
 struct Entry {
     int date;
@@ -44,12 +44,12 @@ struct Share {
     int maxYen;
 };
 constexpr Share kShares[] = {
-    {Kind::CashSales, 350, 1000, 15000},    {Kind::BankSales, 40, 10000, 300000},
+    {Kind::CashSales, 350, 1000, 30000},    {Kind::BankSales, 40, 10000, 300000},
     {Kind::OtherIncome, 10, 100, 20000},    {Kind::OwnUse, 5, 500, 5000},
-    {Kind::CashPurchase, 80, 500, 30000},   {Kind::CreditPurchase, 30, 5000, 200000},
-    {Kind::PayCreditor, 10, 10000, 300000}, {Kind::CashExpense, 345, 100, 30000},
-    {Kind::PettyExpense, 50, 100, 5000},    {Kind::BankExpense, 40, 1000, 150000},
-    {Kind::Deposit, 20, 10000, 200000},     {Kind::Withdrawal, 5, 10000, 100000},
+    {Kind::CashPurchase, 80, 500, 20000},   {Kind::CreditPurchase, 30, 5000, 200000},
+    {Kind::PayCreditor, 10, 10000, 300000}, {Kind::CashExpense, 345, 100, 10000},
+    {Kind::PettyExpense, 50, 100, 3000},    {Kind::BankExpense, 40, 1000, 150000},
+    {Kind::Deposit, 20, 50000, 250000},     {Kind::Withdrawal, 5, 10000, 100000},
     {Kind::TopUpPetty, 5, 5000, 30000},     {Kind::Drawing, 5, 10000, 100000},
     {Kind::OwnerLoan, 5, 10000, 100000},
 };
@@ -154,7 +154,7 @@ void generateYear(const YearRecipe& recipe, const fs::path& home, const fs::path
 
     const std::vector<std::string> words = readWords(shippedData / "tango.txt");
     const FiscalPeriod& period = store.period();
-    const int days = dayDifference(period.extendedEnd, period.start) + 1;
+    const int days = dayDifference(period.start, period.extendedEnd) + 1;
     std::mt19937 random(recipe.seed);
     auto uniform = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
 

@@ -306,13 +306,18 @@ int CashBookWindow::rowHeight() const {
 void CashBookWindow::rebuild() {
     const int row = currentRow(), column = currentColumn();
     const LedgerPage& page = session_->page();
+    // The entry rows' height is set while the grid has no rows: set on a grid with rows, it
+    // would be reported row by row, most of a million times for a year of the cash item.
+    const int height = rowHeight();
+    if (grid_->verticalHeader()->defaultSectionSize() != height * 2) {
+        model_->setPage(nullptr);
+        grid_->verticalHeader()->setDefaultSectionSize(height * 2);
+    }
     model_->setPage(&page);
     grid_->clearSpans();
     const int columns = page.columnCount();
     if (columns > 1) grid_->setSpan(0, 0, 1, columns - 1);
     if (page.entryCount() > 0 && columns > 3) grid_->setSpan(page.lastRow() - 1, 0, 1, columns - 3);
-    const int height = rowHeight();
-    grid_->verticalHeader()->setDefaultSectionSize(height * 2);
     grid_->setRowHeight(0, height);
     if (page.entryCount() > 0) grid_->setRowHeight(page.lastRow() - 1, height);
     applyColumnWidths();
@@ -661,9 +666,10 @@ void CashBookWindow::correctEntry() {
 }
 
 void CashBookWindow::toggleMark() {
-    const std::optional<bool> marked = session_->toggleMark(currentRow());
+    const int row = currentRow();
+    const std::optional<bool> marked = session_->toggleMark(row);
     if (!marked) return;
-    model_->refresh();
+    model_->refreshRow(row);
     updateMenus();
     announce(std::string(*marked ? cashbook_words::Marked : cashbook_words::Unmarked));
 }

@@ -15,6 +15,11 @@ void LedgerModel::refresh() {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void LedgerModel::refreshRow(int gridRow) {
+    if (page_ == nullptr || gridRow < 1 || gridRow > rowCount()) return;
+    emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, columnCount() - 1));
+}
+
 int LedgerModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || page_ == nullptr ? 0 : page_->rowCount() - 1;
 }

@@ -16,6 +16,8 @@ public:
     void setPage(const LedgerPage* page);
     // After marks or a correction: the texts of every row may have changed.
     void refresh();
+    // After a mark of one row: only its texts changed.
+    void refreshRow(int gridRow);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -73,15 +73,17 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
     // Counter items by id, with their widths: looked up once, not once per row.
     struct Counter {
         std::string_view className, itemName;
+        int classWidth, itemWidth;
     };
     std::unordered_map<int, Counter> counters;
     int classWidth = 0, itemWidth = 0;
     for (int c = 1; c <= kClassCount; ++c) {
         const KamokubunType& cls = accounts.classOf(c);
         for (const KamokuType& other : cls.items) {
-            counters[other.id] = {cls.name, other.name};
-            classWidth = std::max(classWidth, displayWidth(cls.name));
-            itemWidth = std::max(itemWidth, displayWidth(other.name));
+            const Counter counter{cls.name, other.name, displayWidth(cls.name), displayWidth(other.name)};
+            counters[other.id] = counter;
+            classWidth = std::max(classWidth, counter.classWidth);
+            itemWidth = std::max(itemWidth, counter.itemWidth);
         }
     }
     const int amountWidth = displayWidth(page.widestAmountText());
@@ -105,9 +107,9 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
         const LedgerPage::RowView record = page.view(row);
         slashDate(record.date, date);
         const auto counter = counters.find(record.counterItem);
-        cells[0] = Cell::of(std::string_view(date, 10));
-        cells[1] = counter != counters.end() ? Cell::of(counter->second.className) : Cell::empty();
-        cells[2] = counter != counters.end() ? Cell::of(counter->second.itemName) : Cell::empty();
+        cells[0] = Cell::of(std::string_view(date, 10), 10);
+        cells[1] = counter != counters.end() ? Cell::of(counter->second.className, counter->second.classWidth) : Cell::empty();
+        cells[2] = counter != counters.end() ? Cell::of(counter->second.itemName, counter->second.itemWidth) : Cell::empty();
         if (single) {
             cells[3] = Cell::of(record.side == 0 ? record.amount : -record.amount);
         } else {

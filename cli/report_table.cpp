@@ -29,10 +29,22 @@ char* amountDigits(std::int64_t amount, bool separated, char* end) {
 } // namespace
 
 int displayWidth(std::string_view text) {
-    // ASCII is one column and the commonest case; everything else goes by its CP932 width.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return static_cast<int>(text.size());
-    return cp932Length(text);
+    // A terminal shows a CP932 single-byte character one column wide and a double-byte one two.
+    // Kana and kanji are double-byte and half-width kana single: decided here without a
+    // conversion; the rare characters below U+3000 outside ASCII go by their CP932 form.
+    int width = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? byte : byte & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) width += 1;
+        else if (c < 0x3000) width += cp932Width(c);
+        else width += 2;
+        i += length;
+    }
+    return width;
 }
 
 std::string separatedAmount(std::int64_t amount) {
@@ -72,9 +84,11 @@ void TableWriter::flush() {
     buffer_.clear();
 }
 
-void TableWriter::text(std::string_view cell, size_t column) {
+void TableWriter::text(std::string_view cell, int width, size_t column) {
     if (format_ == Format::Text) {
-        const int pad = columns_[column].width - displayWidth(cell);
+        // The last text column is never padded: nothing to measure.
+        const int padTo = columns_[column].width;
+        const int pad = padTo == 0 ? 0 : padTo - (width >= 0 ? width : displayWidth(cell));
         if (columns_[column].amount && pad > 0) buffer_.append(static_cast<size_t>(pad), ' ');
         buffer_ += cell;
         if (!columns_[column].amount && pad > 0) buffer_.append(static_cast<size_t>(pad), ' ');
@@ -109,8 +123,8 @@ void TableWriter::row(const std::vector<Cell>& cells) {
         if (c > 0) buffer_ += format_ == Format::Text ? "  " : ",";
         const Cell cell = c < cells.size() ? cells[c] : Cell::empty();
         switch (cell.kind) {
-        case Cell::Kind::Empty: text({}, c); break;
-        case Cell::Kind::Text: text(cell.text, c); break;
+        case Cell::Kind::Empty: text({}, 0, c); break;
+        case Cell::Kind::Text: text(cell.text, cell.width, c); break;
         case Cell::Kind::Amount: amount(cell.amount, c); break;
         }
     }

@@ -26,9 +26,11 @@ struct Cell {
     enum class Kind { Empty, Text, Amount } kind = Kind::Empty;
     std::string_view text;
     std::int64_t amount = 0;
+    // The text's display width when the caller knows it already; -1 to have it measured.
+    int width = -1;
     static Cell empty() { return {}; }
-    static Cell of(std::string_view text) { return {Kind::Text, text, 0}; }
-    static Cell of(std::int64_t amount) { return {Kind::Amount, {}, amount}; }
+    static Cell of(std::string_view text, int width = -1) { return {Kind::Text, text, 0, width}; }
+    static Cell of(std::int64_t amount) { return {Kind::Amount, {}, amount, -1}; }
 };
 
 class TableWriter {
@@ -45,7 +47,7 @@ public:
     void flush();
 
 private:
-    void text(std::string_view cell, size_t column);
+    void text(std::string_view cell, int width, size_t column);
     void amount(std::int64_t amount, size_t column);
 
     Format format_;

@@ -7,44 +7,48 @@ namespace tobira {
 
 void readEntriesOfItem(Connection& db, int from, int to, int itemId, int excludedItem,
                        const std::function<void(const EntryView&)>& take) {
+    // Every entry of the excluded item involves it.
+    if (excludedItem != 0 && excludedItem == itemId) return;
     // Two covering index scans, each already in date and entry-number order, merged as they are
     // read: far quicker than the engine's sorter on a year of entries, and nothing is held twice.
-    std::string filter = " AND PASSWORDCHK=0 AND Hizuke>=?2 AND Hizuke<=?3";
-    if (excludedItem != 0) filter += " AND karikata<>?4 AND kasikata<>?4";
-    const std::string columns = "SELECT idNo, Hizuke, karikata, kasikata, Kingaku, Tekiyou"
-                                " FROM SiwakeTable WHERE ";
-    const std::string order = " ORDER BY Hizuke, idNo";
-    auto open = [&](const std::string& side) {
-        Statement rows = db.prepare(columns + side + filter + order);
+    // Each reads the item on the other side only: on its own side it is the item, and the
+    // excluded item can only be on the other side. A year of the cash item is most of a million
+    // rows, so every column less counts.
+    auto open = [&](const char* side, const char* other, const char* extra) {
+        std::string sql = std::string("SELECT idNo, Hizuke, ") + other + ", Kingaku, Tekiyou FROM SiwakeTable WHERE " +
+                          side + "=?1" + extra + " AND PASSWORDCHK=0 AND Hizuke>=?2 AND Hizuke<=?3";
+        if (excludedItem != 0) sql += std::string(" AND ") + other + "<>?4";
+        Statement rows = db.prepare(sql + " ORDER BY Hizuke, idNo");
         rows.bind(1, itemId).bind(2, from).bind(3, to);
         if (excludedItem != 0) rows.bind(4, excludedItem);
         return rows;
     };
-    Statement debits = open("karikata=?1");
-    // An entry with the item on both sides is listed once.
-    Statement credits = open("kasikata=?1 AND karikata<>?1");
-    auto read = [](const Statement& rows, EntryView& entry) {
+    Statement debits = open("karikata", "kasikata", "");
+    // An entry with the item on both sides is listed once, with the debits.
+    Statement credits = open("kasikata", "karikata", " AND karikata<>?1");
+    EntryView debit, credit;
+    debit.debitItem = itemId;
+    credit.creditItem = itemId;
+    auto read = [](const Statement& rows, EntryView& entry, int& other) {
         entry.id = rows.integer(0);
         entry.date = static_cast<int>(rows.integer(1));
-        entry.debitItem = static_cast<int>(rows.integer(2));
-        entry.creditItem = static_cast<int>(rows.integer(3));
-        entry.amount = rows.integer(4);
-        entry.description = rows.textView(5);
+        other = static_cast<int>(rows.integer(2));
+        entry.amount = rows.integer(3);
+        entry.description = rows.textView(4);
     };
-    EntryView debit, credit;
     bool haveDebit = debits.step(), haveCredit = credits.step();
-    if (haveDebit) read(debits, debit);
-    if (haveCredit) read(credits, credit);
+    if (haveDebit) read(debits, debit, debit.creditItem);
+    if (haveCredit) read(credits, credit, credit.debitItem);
     while (haveDebit || haveCredit) {
         const bool debitFirst =
             haveDebit && (!haveCredit || debit.date < credit.date ||
                           (debit.date == credit.date && debit.id < credit.id));
         if (debitFirst) {
             take(debit);
-            if ((haveDebit = debits.step())) read(debits, debit);
+            if ((haveDebit = debits.step())) read(debits, debit, debit.creditItem);
         } else {
             take(credit);
-            if ((haveCredit = credits.step())) read(credits, credit);
+            if ((haveCredit = credits.step())) read(credits, credit, credit.debitItem);
         }
     }
 }

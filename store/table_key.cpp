@@ -41,10 +41,21 @@ TableSalt newTableSalt() {
     return salt;
 }
 
+namespace {
+
+std::mutex derivationMutex;
+int derivations = 0;
+
+} // namespace
+
+int tableKeyDerivations() {
+    const std::lock_guard lock(derivationMutex);
+    return derivations;
+}
+
 std::string rawTableKey(const std::string& password, const TableSalt& salt) {
-    static std::mutex mutex;
     static std::map<std::pair<std::string, TableSalt>, std::string> cache;
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(derivationMutex);
     const auto key = std::make_pair(password, salt);
     if (const auto found = cache.find(key); found != cache.end()) return found->second;
     std::uint8_t derived[kKeyBytes];
@@ -52,6 +63,7 @@ std::string rawTableKey(const std::string& password, const TableSalt& salt) {
                                static_cast<int>(salt.size()), kKdfIterations, kKeyBytes,
                                derived) != 1)
         throw std::runtime_error("鍵を作れません");
+    ++derivations;
     const std::string raw = "x'" + hex(derived, sizeof derived) + hex(salt.data(), salt.size()) + "'";
     cache.emplace(key, raw);
     return raw;

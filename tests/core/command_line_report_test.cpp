@@ -81,6 +81,11 @@ TEST(ReportArguments, MistakesAreUsageErrors) {
     }
 }
 
+TEST(ReportTable, DisplayWidthIsTheCp932Width) {
+    for (const std::string text : {"", "abc 123", "現金", "ｹﾞﾝｷﾝ", "タオル クリーニング代", "①～㈱", "é±×", "髙"})
+        EXPECT_EQ(displayWidth(text), cp932Length(text)) << text;
+}
+
 std::string tableOf(Format format, std::string_view title, std::vector<Column> columns,
                     const std::vector<std::vector<Cell>>& rows) {
     std::string out;

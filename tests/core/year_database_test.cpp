@@ -51,6 +51,26 @@ TEST(YearDatabase, NewFolderGetsFourEncryptedTablesWithTheirControlRows) {
     EXPECT_GT(testing::scalar(db, "SELECT count(*) FROM KamokuBunTable"), 8);
 }
 
+TEST(YearDatabase, KeyIsDerivedOncePerFolderAndProcess) {
+    TempFolder home;
+    const fs::path folder = home / "2008";
+    int before = tableKeyDerivations();
+    { YearDatabase year(folder, "kqxwnpl", 2008, shippedChart()); }
+    EXPECT_EQ(tableKeyDerivations() - before, 1) << "four new files share one salt";
+    before = tableKeyDerivations();
+    { YearDatabase year(folder, "kqxwnpl", 2008, shippedChart()); }
+    { YearDatabase year(folder, "kqxwnpl", 2008, shippedChart(), YearAccess::ReadOnly); }
+    EXPECT_EQ(tableKeyDerivations(), before) << "opened again: the key is known";
+    // A table made again later takes the salt of the others.
+    fs::remove(folder / kRecordTableFile);
+    { YearDatabase year(folder, "kqxwnpl", 2008, shippedChart()); }
+    EXPECT_EQ(tableKeyDerivations(), before);
+    EXPECT_EQ(readTableSalt(folder / kRecordTableFile), readTableSalt(folder / kEntryTableFile));
+    // Another password is another key.
+    EXPECT_THROW(YearDatabase(folder, "another", 2008, shippedChart()), StoreError);
+    EXPECT_EQ(tableKeyDerivations(), before + 1);
+}
+
 TEST(YearDatabase, MissingFileGetsOnlyItsTableBack) {
     TempFolder home;
     const fs::path folder = home / "sinkokudat/2008";
