@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 
@@ -113,7 +114,21 @@ void LedgerPage::add(const EntryView& entry) {
 LedgerPage::RowView LedgerPage::view(int row) const {
     const Row& stored = at(row);
     return {stored.id,   stored.debitItem, stored.creditItem, counterOf(stored), stored.amount,
-            description(stored), stored.date, stored.side, stored.balance, stored.marked};
+            description(stored), stored.date, stored.side, balance(row), stored.marked};
+}
+
+std::int64_t LedgerPage::balanceAfter(size_t index) const {
+    if (index != lastIndex_) {
+        if (lastIndex_ != SIZE_MAX && index == lastIndex_ + 1 && index % kBalanceStep != 0) {
+            lastBalance_ += movement(rows_[index]);
+        } else {
+            const size_t step = index / kBalanceStep;
+            lastBalance_ = balances_[step];
+            for (size_t i = step * kBalanceStep; i <= index; ++i) lastBalance_ += movement(rows_[i]);
+        }
+        lastIndex_ = index;
+    }
+    return lastBalance_;
 }
 
 EntryRowRecord LedgerPage::record(int row) const {
@@ -160,16 +175,20 @@ void LedgerPage::computeBalances() {
     std::int64_t balance = carriedForward_;
     std::int64_t largest = magnitude(balance);
     totalIn_ = totalOut_ = 0;
-    for (Row& row : rows_) {
+    lastIndex_ = SIZE_MAX;
+    balances_.clear();
+    balances_.reserve(rows_.size() / kBalanceStep + 1);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if (i % kBalanceStep == 0) balances_.push_back(balance);
         // Every row moves the balance the way it is shown, so the next page's carried-forward
         // amount always equals this page's last balance. An entry with the item on both sides
         // moves nothing, as in the carried-forward amount.
         if (row.debitItem != row.creditItem) {
             if (row.side == 0) totalIn_ += row.amount;
             else totalOut_ += row.amount;
-            balance += signedAmount(row);
         }
-        row.balance = balance;
+        balance += movement(row);
         largest = std::max({largest, magnitude(row.amount), magnitude(balance)});
     }
     if (singleAmountColumn(item_.classNumber)) totalIn_ = totalOut_ = 0;
@@ -223,7 +242,7 @@ std::string LedgerPage::cell(int row, int column) const {
     case ColumnKey::Kasi: return entry.side == 1 ? formatAmount(entry.amount, false) : std::string();
     case ColumnKey::Tekiyo: return std::string(description(entry));
     case ColumnKey::Kingaku: return formatAmount(signedAmount(entry), false);
-    case ColumnKey::Zan: return formatAmount(entry.balance, true);
+    case ColumnKey::Zan: return formatAmount(balance(row), true);
     }
     return {};
 }

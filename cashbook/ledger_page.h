@@ -85,7 +85,7 @@ public:
     EntryRowRecord record(int row) const;
     int counterItem(int row) const;
     // The balance after an entry row.
-    std::int64_t balance(int row) const { return at(row).balance; }
+    std::int64_t balance(int row) const { return balanceAfter(static_cast<size_t>(row - 2)); }
 
     std::string header(int column) const;
     std::string cell(int row, int column) const;
@@ -116,11 +116,11 @@ private:
     friend LedgerPage loadLedgerPage(YearStore&, const LedgerItem&, ViewKind, const DisplayRange&);
 
     // An entry row as the page keeps it: a year of a busy cash item is most of a million rows,
-    // so each holds only what it cannot work out, and its description lies in the text store.
+    // so each holds only what it cannot work out. Its description lies in the text store, its
+    // balance follows from the balance kept every kBalanceStep rows.
     struct Row {
         std::int64_t id = 0;
         std::int64_t amount = 0;
-        std::int64_t balance = 0;
         std::int32_t date = 0;
         std::int32_t debitItem = 0;
         std::int32_t creditItem = 0;
@@ -154,6 +154,11 @@ private:
     std::string_view description(const Row& row) const { return texts_.at(row.text, row.textSize); }
     int counterOf(const Row& row) const { return row.debitItem != item_.id ? row.debitItem : row.creditItem; }
     std::int64_t signedAmount(const Row& row) const { return row.side == 0 ? row.amount : -row.amount; }
+    // What the row does to the balance: an entry with the item on both sides moves nothing.
+    std::int64_t movement(const Row& row) const { return row.debitItem == row.creditItem ? 0 : signedAmount(row); }
+    std::int64_t balanceAfter(size_t index) const;
+
+    static constexpr size_t kBalanceStep = 64;
 
     LedgerItem item_;
     ViewKind kind_ = ViewKind::Day;
@@ -161,6 +166,12 @@ private:
     std::vector<ColumnKey> columns_;
     std::int64_t carriedForward_ = 0;
     std::vector<Row> rows_;
+    // The balance before rows 0, kBalanceStep, 2 × kBalanceStep …
+    std::vector<std::int64_t> balances_;
+    // The balance last asked for: rows read one after another (a register, a repaint) cost
+    // one step each.
+    mutable size_t lastIndex_ = SIZE_MAX;
+    mutable std::int64_t lastBalance_ = 0;
     TextStore texts_;
     // Names the counter items; it lives as long as the open year.
     const AccountCache* accounts_ = nullptr;

@@ -228,16 +228,21 @@ TEST(LedgerPage, YearPageKeepsEveryRowItsTextAndItsBalance) {
     const LedgerPage year_ = page(year, cash, ViewKind::Year, 20080601);
     ASSERT_EQ(year_.entryCount(), 3000);
     std::int64_t balance = 500;
+    std::vector<std::int64_t> balances;
     for (int i = 0; i < 3000; ++i) {
         const Written& w = written[static_cast<size_t>(i)];
         const int row = i + 2;
         balance += w.in ? w.amount : -w.amount;
+        balances.push_back(balance);
         ASSERT_EQ(year_.record(row).description, w.text) << row;
         ASSERT_EQ(year_.cell(row, year_.columnOf(ColumnKey::Tekiyo)), w.text) << row;
         ASSERT_EQ(year_.record(row).date, w.date) << row;
         ASSERT_EQ(year_.balance(row), balance) << row;
     }
     EXPECT_EQ(year_.finalBalance(), balance);
+    // Balances read out of order, as a jump to the end and back reads them.
+    for (int i = 2999; i >= 0; i -= 37) ASSERT_EQ(year_.balance(i + 2), balances[static_cast<size_t>(i)]) << i;
+    for (int i : {0, 63, 64, 65, 127, 128, 2999, 1}) ASSERT_EQ(year_.balance(i + 2), balances[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(year_.markableCount(), 3000);
 }
 

@@ -1,6 +1,7 @@
 #include "accounts/initial_settings_window.h"
 #include "gui_tests.h"
 #include "shell/main_menu_window.h"
+#include "store/table_key.h"
 #include "shell/password_hash.h"
 #include "shell/password_window.h"
 #include "shell/sub_menu_window.h"
@@ -51,6 +52,7 @@ private slots:
         GuiProgram gui(20090314);
         bool backedUp = false;
         gui.program.automaticBackup = [&](QWidget*) { backedUp = true; };
+        const int derivations = tableKeyDerivations();
         QStringList offered;
         gui.prompter.expect(Answer::Yes);
         whenModal<InitialSettingsWindow>([&](InitialSettingsWindow* window) {
@@ -61,6 +63,8 @@ private slots:
         MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(menu.started());
+        // Creating the year and opening it at start take one key, the largest cost of a start.
+        QCOMPARE(tableKeyDerivations() - derivations, 1);
         QCOMPARE(offered, QStringList({QStringLiteral("2008"), QStringLiteral("2009")}));
         QCOMPARE(gui.prompter.shown().front().text, QStringLiteral("この設定でデータを作成しますか"));
         const auto root = gui.program.paths.dataRoot();
