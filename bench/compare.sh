@@ -50,7 +50,7 @@ data="${TOBIRA_BENCH_DATA:-/tmp/tobira-bench}"
 echo
 echo "$(date '+%Y-%m-%d %H:%M'), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "ledger $(ledger --version | head -1 | awk '{print $2}'), hledger $(hledger --version | awk '{print $2}' | tr -d ,), $rounds rounds"
+echo "ledger $(ledger --version | head -1 | awk '{print $2}' | tr -d ,), hledger $(hledger --version | awk '{print $2}' | tr -d ,), $rounds rounds"
 
 # Milliseconds, from bash's own clock: the same small cost for every command.
 milliseconds() {
