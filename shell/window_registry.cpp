@@ -1,6 +1,9 @@
 #include "shell/window_registry.h"
 
 #include "cashbook/cash_book_window.h"
+#include "closing/business_records_window.h"
+#include "closing/settlement_window.h"
+#include "closing/year_update_window.h"
 #include "reports/aggregation_list_window.h"
 #include "reports/income_statement_window.h"
 
@@ -10,6 +13,9 @@ void registerWindows(Program& program) {
     program.windows[WindowId::CashBook] = [&program](QWidget* parent) { openCashBook(program, parent); };
     program.windows[WindowId::AggregationList] = [&program](QWidget* parent) { openAggregationList(program, parent); };
     program.windows[WindowId::IncomeStatement] = [&program](QWidget* parent) { openIncomeStatement(program, parent); };
+    program.windows[WindowId::Records] = [&program](QWidget* parent) { openBusinessRecords(program, parent); };
+    program.windows[WindowId::SettlementStatement] = [&program](QWidget* parent) { openSettlement(program, parent); };
+    program.windows[WindowId::YearUpdate] = [&program](QWidget* parent) { openYearUpdate(program, parent); };
 }
 
 } // namespace tobira
