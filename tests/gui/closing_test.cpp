@@ -4,6 +4,7 @@
 #include "closing/settlement_window.h"
 #include "closing/year_update_window.h"
 #include "foundation/dates.h"
+#include "foundation/settings.h"
 #include "gui_tests.h"
 #include "reports/income_statement.h"
 #include "shell/main_menu_window.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -324,6 +326,13 @@ private slots:
         QVERIFY(*cancelled);
         QCOMPARE(window->grid()->model()->rowCount(), 2);
 
+        // Column widths are kept under the grid's name.
+        window->grid()->horizontalHeader()->resizeSection(0, 222);
+        QVERIFY(waitFor([&] {
+            const std::string widths = readGridWidths(gui.program.paths.gridSizeFile(), "fuyokazoku",
+                                                      "simei,zoku,birth,nenrei,senjyu,jyotai", 1);
+            return widths.rfind("222,", 0) == 0;
+        }));
         gui.prompter.expect(Answer::Yes);
         press(Qt::Key_F5);
         QVERIFY(!window->isVisible());
@@ -553,6 +562,12 @@ private slots:
         QCOMPARE(cell(window->grid(SettlementWindow::Statement), 38, 3), QStringLiteral("9,000,000"));
         QVERIFY(window->action(QStringLiteral("store"))->isEnabled());
         QCOMPARE(books.storedMonths(), std::vector<int>{12}); // nothing written before 登録
+        window->grid(SettlementWindow::Employees)->horizontalHeader()->resizeSection(0, 210);
+        QVERIFY(waitFor([&] {
+            const std::string widths = readGridWidths(gui.program.paths.gridSizeFile(), "kessansejyutu",
+                                                      "namae,nenrei,zoku,tuki", 1);
+            return widths.rfind("210,", 0) == 0;
+        }));
         press(Qt::Key_Escape);
         QCOMPARE(gui.prompter.shown().back().caption, QStringLiteral("破棄確認"));
         QCOMPARE(gui.prompter.lastText(), QStringLiteral("編集中のデータを登録せずに終了しますか"));
@@ -753,6 +768,16 @@ private slots:
         QCOMPARE(menu.yearMenu()->actions().size(), 2);
         QVERIFY(menu.yearMenu()->actions()[1]->isChecked());
         QCOMPARE(gui.program.store.period().yearName, std::string("2009"));
+
+        // A change of year reads that year's proprietor.
+        writeBusinessRecord(gui.program.store.db(), {"", "", "", "", {"山田次郎", "次郎商店"}});
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        menu.yearMenu()->actions()[0]->trigger();
+        QCOMPARE(gui.program.store.period().yearName, std::string("2008"));
+        QCOMPARE(gui.program.state.userName, std::string("山田太郎"));
+        menu.yearMenu()->actions()[1]->trigger();
+        QCOMPARE(gui.program.state.tradeName, std::string("次郎商店"));
         menu.close();
     }
 };
