@@ -1,11 +1,17 @@
 #include "shell/window_registry.h"
 
+#include "accounts/account_items_window.h"
+#include "accounts/opening_balances_window.h"
 #include "cashbook/cash_book_window.h"
 
 namespace tobira {
 
 void registerWindows(Program& program) {
     program.windows[WindowId::CashBook] = [&program](QWidget* parent) { openCashBook(program, parent); };
+    program.windows[WindowId::AccountItems] = [&program](QWidget* parent) { openAccountItems(program, parent); };
+    program.windows[WindowId::OpeningBalances] = [&program](QWidget* parent) {
+        openOpeningBalances(program, parent);
+    };
 }
 
 } // namespace tobira

@@ -98,18 +98,30 @@ public:
 
     std::string name(size_t n) const { return cutToBytes(text(n), 30); }
 
+    // An access key: empty, or one letter A–Z (either case, stored upper-case).
+    SqlParam accessKey(size_t n) const {
+        const std::string word = text(n);
+        if (word.empty()) return nullptr;
+        const char c = word.size() == 1 ? word[0] : '\0';
+        if (c >= 'a' && c <= 'z') return std::string(1, static_cast<char>(c - 'a' + 'A'));
+        if (c >= 'A' && c <= 'Z') return word;
+        throw reader_.error(static_cast<size_t>(row_.lineNumber),
+                            std::to_string(n) + "番目の「" + word + "」はアクセスキー(A～Zの1文字)ではありません");
+    }
+
 private:
     const Row& row_;
     const RowReader& reader_;
 };
 
+// key: the row's own access key (field 10); the items the import adds by itself have none.
 void insertItem(Connection& db, const Fields& f, const std::string& name, const SqlParam& shown,
-                int line, const SqlParam& inUse, bool chartSales) {
+                int line, const SqlParam& inUse, bool chartSales, const SqlParam& key = nullptr) {
     db.run("INSERT INTO KamokuTable (Kamokubun, KamokuName, Taisyaku, HyoujiChk, KoteiChk,"
-           " HensyuChk, HyoujiHenkoChk, sinkokusyo, siyochk, KarteUriageChk, PASSWORDCHK)"
-           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+           " HensyuChk, HyoujiHenkoChk, sinkokusyo, siyochk, KarteUriageChk, \"Key\", PASSWORDCHK)"
+           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
            {f.integer(1), name, f.boolean(3), shown, f.boolean(5), f.boolean(6), f.boolean(7), line,
-            inUse, chartSales});
+            inUse, chartSales, key});
 }
 
 } // namespace
@@ -130,16 +142,17 @@ void importChartItems(Connection& db, const fs::path& chartFile) {
         const Fields f(row, reader);
         const int line = f.statementLine(8);
         const SqlParam inUse = f.boolean(9);
+        const SqlParam key = f.accessKey(10);
         if (line == kSalesLine) {
             // The sales item, then the item that receives the chart program's takings.
-            insertItem(db, f, f.name(2), f.boolean(4), line, true, false);
+            insertItem(db, f, f.name(2), f.boolean(4), line, true, false, key);
             insertItem(db, f, std::string(kChartSalesItemName), true, line, inUse, true);
         } else if (line == kRentLine) {
             // The rent item, then a hidden one for the second landlord.
-            insertItem(db, f, f.name(2), f.boolean(4), line, true, false);
+            insertItem(db, f, f.name(2), f.boolean(4), line, true, false, key);
             insertItem(db, f, std::string(kSecondRentItemName), false, line, inUse, false);
         } else {
-            insertItem(db, f, f.name(2), f.boolean(4), line, inUse, false);
+            insertItem(db, f, f.name(2), f.boolean(4), line, inUse, false, key);
         }
     }
 }

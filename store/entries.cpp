@@ -106,6 +106,14 @@ std::vector<int> itemsInUse(Connection& db) {
     return ids;
 }
 
+int entryCountOfItem(Connection& db, int itemId) {
+    Statement count = db.prepare(
+        "SELECT count(*) FROM SiwakeTable WHERE (karikata=?1 OR kasikata=?1) AND PASSWORDCHK=0");
+    count.bind(1, itemId);
+    count.step();
+    return static_cast<int>(count.integer(0));
+}
+
 std::int64_t insertEntry(Connection& db, const EntryRecord& entry, int today) {
     db.run("INSERT INTO SiwakeTable (Tourokubi, Kousinbi, karikata, kasikata, Kingaku, Hizuke,"
            " PASSWORDCHK, Tekiyou) VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
