@@ -5,6 +5,7 @@
 #include "foundation/text.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -305,8 +306,24 @@ void AccountItemsWindow::loadClass(int listRow) {
 }
 
 void AccountItemsWindow::reloadClass() {
-    const int row = currentRow(), column = currentColumn();
+    // The cursor stays on its item, which the table's order may have moved (an added item has
+    // no statement line and comes first); an added item is found as the new id of its name.
+    const int column = currentColumn();
+    int row = currentRow();
+    const ItemRow* current = editor_.row(row);
+    const int id = current ? current->id : 0;
+    const std::string name = current ? current->name : std::string();
+    std::vector<int> known;
+    for (const ItemRow& item : editor_.rows()) known.push_back(item.id);
     loadClass(classList_->currentRow());
+    for (int r = 1; r <= static_cast<int>(editor_.rows().size()); ++r) {
+        const ItemRow& item = *editor_.row(r);
+        const bool added = std::find(known.begin(), known.end(), item.id) == known.end();
+        if (current != nullptr && (id != 0 ? item.id == id : added && item.name == name)) {
+            row = r;
+            break;
+        }
+    }
     setCursor(row, column);
 }
 
@@ -314,6 +331,8 @@ void AccountItemsWindow::focusChanged(QWidget* now) {
     // The menu bar takes the focus while it is used from the keyboard: its commands stay as
     // they were for the control the user came from.
     if (now != classList_ && now != grid_) return;
+    // The focus coming back after a dialog or a message: the command has said what it did.
+    if (now == lastFocus_) return;
     lastFocus_ = now;
     updateMenus();
     if (now == classList_) {
@@ -337,6 +356,9 @@ bool AccountItemsWindow::keyHook(QKeyEvent* event, QWidget* focus) {
         escape();
         return true;
     }
+    // With no control focused (the window was not activated again after a dialog), keys go to
+    // the control that had the focus last.
+    if (focus == this) focus = lastFocus_;
     if (focus == classList_) return classListKey(event);
     if (focus == grid_) return gridKey(event);
     return false;

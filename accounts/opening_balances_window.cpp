@@ -259,7 +259,9 @@ bool OpeningBalancesWindow::keyHook(QKeyEvent* event, QWidget* focus) {
     case Qt::Key_F5: registerBalances(); return true;
     default: break;
     }
-    if (focus != grid_) return false;
+    // With no control focused (the window was not activated again after a dialog), keys go to
+    // the grid, the window's only control.
+    if (focus != grid_ && focus != this) return false;
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
