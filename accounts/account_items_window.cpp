@@ -311,15 +311,16 @@ void AccountItemsWindow::reloadClass() {
     const int column = currentColumn();
     int row = currentRow();
     const ItemRow* current = editor_.row(row);
-    const int id = current ? current->id : 0;
-    const std::string name = current ? current->name : std::string();
+    const bool onItem = current != nullptr;
+    const int id = onItem ? current->id : 0;
+    const std::string name = onItem ? current->name : std::string();
     std::vector<int> known;
     for (const ItemRow& item : editor_.rows()) known.push_back(item.id);
     loadClass(classList_->currentRow());
     for (int r = 1; r <= static_cast<int>(editor_.rows().size()); ++r) {
         const ItemRow& item = *editor_.row(r);
         const bool added = std::find(known.begin(), known.end(), item.id) == known.end();
-        if (current != nullptr && (id != 0 ? item.id == id : added && item.name == name)) {
+        if (onItem && (id != 0 ? item.id == id : added && item.name == name)) {
             row = r;
             break;
         }

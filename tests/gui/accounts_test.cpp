@@ -3,6 +3,8 @@
 #include "cashbook/cash_book_window.h"
 #include "cashbook/one_field_input_dialog.h"
 #include "foundation/settings.h"
+#include "shell/sub_menu_window.h"
+#include "shell/window_registry.h"
 #include "gui_tests.h"
 #include "store/control_row.h"
 #include "support/gui_support.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 
 namespace tobira::testing {
@@ -479,6 +482,35 @@ private slots:
         press(Qt::Key_F2);
         items.window->close();
         QVERIFY(gui.program.state.dialogResult);
+    }
+
+    void settingsSubMenuOpensItAndTheMainMenuLearnsOfTheRegistration() {
+        GuiProgram gui;
+        openYears(gui.program, {2008});
+        registerWindows(gui.program);
+        gui.program.state.selectionNumber = 11;
+        gui.program.state.transferText = "各種設定";
+        gui.program.state.dialogResult = false;
+        SubMenuWindow subMenu(gui.program);
+        subMenu.show();
+        QVERIFY(QTest::qWaitForWindowActive(&subMenu));
+        subMenu.buttons()[0]->setFocus();
+        bool opened = false;
+        whenModal<AccountItemsWindow>([&](AccountItemsWindow* window) {
+            opened = true;
+            QCOMPARE(gui.program.state.transferText, std::string("科目設定"));
+            window->classList()->setCurrentRow(0);
+            window->grid()->setFocus();
+            answerInput(QStringLiteral("定期預金"));
+            press(Qt::Key_F2);
+            gui.prompter.expect(Answer::Yes);
+            press(Qt::Key_F5);
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_Return);
+        QVERIFY(opened);
+        QVERIFY(gui.program.state.dialogResult);
+        QCOMPARE(gui.program.store.accounts().classOf(2).items.size(), size_t(2));
     }
 
     void columnWidthsAreStoredUnderTheirName() {
