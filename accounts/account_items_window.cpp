@@ -260,8 +260,22 @@ void AccountItemsWindow::applyColumnWidths() {
         } catch (const ConversionError&) {
         }
         // Nothing stored: the column keeps its built-in width.
-        if (width > 0) grid_->setColumnWidth(c, width);
+        if (width > 0) {
+            grid_->setColumnWidth(c, width);
+            storedWidths_ = true;
+        }
     }
+    applyingWidths_ = false;
+}
+
+void AccountItemsWindow::fitName(const std::string& name) {
+    if (storedWidths_) return;
+    const QFontMetrics metrics(grid_->font());
+    const int needed = metrics.horizontalAdvance(QString::fromStdString(name)) +
+                       metrics.horizontalAdvance(QStringLiteral("００"));
+    if (grid_->columnWidth(kItemName) >= needed) return;
+    applyingWidths_ = true;
+    grid_->setColumnWidth(kItemName, needed);
     applyingWidths_ = false;
 }
 
@@ -471,6 +485,7 @@ bool AccountItemsWindow::askName(std::string& name, bool adding, int itemId) {
 void AccountItemsWindow::addItem() {
     std::string name;
     if (askName(name, true, 0)) {
+        fitName(name);
         const int row = editor_.add(std::move(name));
         model_->reset();
         setCursor(row, currentColumn());
@@ -491,6 +506,7 @@ void AccountItemsWindow::renameItem() {
     std::string name = item->name;
     // Expense lines may lose their name, but only while no entry uses them.
     if (askName(name, false, editor_.isExpenseClass() ? item->id : 0)) {
+        fitName(name);
         editor_.rename(row, std::move(name));
         model_->refresh();
         updateMenus();

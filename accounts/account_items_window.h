@@ -70,6 +70,8 @@ private:
     void setBuiltInWidths();
     void applyColumnWidths();
     void saveColumnWidths();
+    // Widens the name column for a longer name (unless the user's widths are stored).
+    void fitName(const std::string& name);
     void focusChanged(QWidget* now);
     void readRow(const std::string& prefix = {});
     void announce(const std::string& text);
@@ -101,6 +103,8 @@ private:
     // The dialog result as the window found it; the input dialog clears it while the window runs.
     bool incomingResult_ = false;
     bool applyingWidths_ = false;
+    // The user's widths from the grid-size store; the program then leaves them as they are.
+    bool storedWidths_ = false;
     QTimer widthSaver_;
 };
 

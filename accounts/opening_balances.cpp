@@ -3,7 +3,9 @@
 #include "foundation/text.h"
 #include "ui/grid_reading.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 
 namespace tobira {
 
@@ -83,6 +85,18 @@ bool OpeningBalanceSheet::dirty() const {
     for (const BalanceRow& r : rows_)
         if (r.changed) return true;
     return false;
+}
+
+std::string OpeningBalanceSheet::widestAmountText() const {
+    // Magnitudes as unsigned, so that no total can overflow the comparison.
+    auto magnitude = [](std::int64_t amount) {
+        return amount < 0 ? 0ULL - static_cast<unsigned long long>(amount) : static_cast<unsigned long long>(amount);
+    };
+    unsigned long long largest = static_cast<unsigned long long>(kLargestOpeningBalance);
+    for (const std::int64_t total : {debitTotal(), creditTotal()}) largest = std::max(largest, magnitude(total));
+    for (const BalanceRow& r : rows_) largest = std::max(largest, magnitude(r.amount.value_or(0)));
+    const std::string digits = formatAmount(static_cast<std::int64_t>(std::min<unsigned long long>(largest, INT64_MAX)), true);
+    return "-" + digits;
 }
 
 std::string OpeningBalanceSheet::inputText(int row) const {

@@ -77,6 +77,9 @@ public:
     std::int64_t creditTotal() const;
     // At least one amount was changed.
     bool dirty() const;
+    // The widest text an amount column can show now: the largest amount a cell takes or a
+    // total, negative. The amount columns are made to fit it.
+    std::string widestAmountText() const;
 
     // The text the input dialog starts with: the cell's digits and minus sign, "0" when empty.
     std::string inputText(int row) const;

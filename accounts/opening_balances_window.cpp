@@ -111,6 +111,7 @@ OpeningBalancesWindow::OpeningBalancesWindow(Program& program, QWidget* parent)
 
     setBuiltInWidths();
     applyColumnWidths();
+    fitAmounts();
     int width = 0;
     for (int c = 0; c <= kBalanceLastVisibleColumn; ++c) width += grid_->columnWidth(c);
     resize(width + 60, std::max(400, std::min(800, (sheet_.rowCount() + 3) * state.rowHeight)));
@@ -169,26 +170,38 @@ void OpeningBalancesWindow::updateMenus() {
 }
 
 void OpeningBalancesWindow::setBuiltInWidths() {
-    // Wide enough for every text the grid shows, totals included.
+    // Wide enough for every text the grid shows at the zoom step's font.
     const QFontMetrics metrics(grid_->font());
     const QFontMetrics headerMetrics(grid_->horizontalHeader()->font());
     const int padding = metrics.horizontalAdvance(QStringLiteral("０"));
     applyingWidths_ = true;
-    int amountWidth = 0;
-    for (int c = 0; c <= kBalanceLastVisibleColumn; ++c) {
+    for (int c = kBalanceGroup; c <= kBalanceName; ++c) {
         int width = headerMetrics.horizontalAdvance(QString::fromStdString(sheet_.header(c)));
-        for (int row = 1; row < sheet_.totalRow(); ++row)
+        for (int row = 1; row <= sheet_.totalRow(); ++row)
             width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(sheet_.cell(row, c))));
-        if (c == kBalanceDebit || c == kBalanceCredit) {
-            // Room for the largest amount and its sum.
-            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("-99,999,999,999,999")));
-            amountWidth = std::max(amountWidth, width);
-            continue;
-        }
         grid_->setColumnWidth(c, width + padding * 2);
     }
-    grid_->setColumnWidth(kBalanceDebit, amountWidth + padding * 2);
-    grid_->setColumnWidth(kBalanceCredit, amountWidth + padding * 2);
+    const int amounts = std::max(amountColumnWidth(), headerMetrics.horizontalAdvance(QString::fromStdString(
+                                                          sheet_.header(kBalanceDebit))) + padding * 2);
+    grid_->setColumnWidth(kBalanceDebit, amounts);
+    grid_->setColumnWidth(kBalanceCredit, amounts);
+    applyingWidths_ = false;
+}
+
+int OpeningBalancesWindow::amountColumnWidth() const {
+    const QFontMetrics metrics(grid_->font());
+    return metrics.horizontalAdvance(QString::fromStdString(sheet_.widestAmountText())) +
+           metrics.horizontalAdvance(QStringLiteral("００"));
+}
+
+void OpeningBalancesWindow::fitAmounts() {
+    if (storedWidths_) return;
+    const int needed = amountColumnWidth();
+    if (grid_->columnWidth(kBalanceDebit) >= needed && grid_->columnWidth(kBalanceCredit) >= needed) return;
+    // Not the user's choice of width: it is not stored.
+    applyingWidths_ = true;
+    grid_->setColumnWidth(kBalanceDebit, std::max(needed, grid_->columnWidth(kBalanceDebit)));
+    grid_->setColumnWidth(kBalanceCredit, grid_->columnWidth(kBalanceDebit));
     applyingWidths_ = false;
 }
 
@@ -202,7 +215,10 @@ void OpeningBalancesWindow::applyColumnWidths() {
             width = numberFromText(widths[static_cast<size_t>(c)]);
         } catch (const ConversionError&) {
         }
-        if (width > 0) grid_->setColumnWidth(c, width);
+        if (width > 0) {
+            grid_->setColumnWidth(c, width);
+            storedWidths_ = true;
+        }
     }
     applyingWidths_ = false;
 }
@@ -308,6 +324,7 @@ void OpeningBalancesWindow::changeAmount() {
         const std::string refusal = sheet_.takeAnswer(row, state.transferText);
         if (!refusal.empty()) conventions_.message(QString::fromStdString(refusal));
         model_->refresh();
+        fitAmounts();
         updateMenus();
     }
     readPosition();

@@ -56,6 +56,11 @@ private:
     void buildMenus();
     void updateMenus();
     void setBuiltInWidths();
+    // The width both amount columns need for the widest amount the sheet shows.
+    int amountColumnWidth() const;
+    // Widens the amount columns when a change brought a wider amount (unless the user's widths
+    // are stored).
+    void fitAmounts();
     void applyColumnWidths();
     void columnResized(int column, int width);
     void saveColumnWidths();
@@ -76,6 +81,8 @@ private:
     bool registered_ = false;
     bool incomingResult_ = false;
     bool applyingWidths_ = false;
+    // The user's widths from the grid-size store; the program then leaves them as they are.
+    bool storedWidths_ = false;
     bool guiding_ = false;
     QTimer widthSaver_;
 };

@@ -117,6 +117,18 @@ TEST(OpeningBalances, AnswersOfTheDialog) {
     EXPECT_EQ(sheet.inputText(payable), "0");
 }
 
+TEST(OpeningBalances, WidestAmountCoversTheLargestAmountAndTheTotals) {
+    Balances year;
+    OpeningBalanceSheet sheet(year.store.accounts());
+    EXPECT_EQ(sheet.widestAmountText(), "-9,999,999,999,999") << "room for any amount the dialog takes";
+    sheet.takeAnswer(year.rowOf(sheet, "現金"), "9999999999999");
+    sheet.takeAnswer(year.rowOf(sheet, "普通預金"), "9999999999999");
+    EXPECT_EQ(sheet.widestAmountText(), "-19,999,999,999,998");
+    sheet.takeAnswer(year.rowOf(sheet, "現金"), "-9999999999999");
+    sheet.takeAnswer(year.rowOf(sheet, "普通預金"), "-9999999999999");
+    EXPECT_EQ(sheet.widestAmountText(), "-19,999,999,999,998");
+}
+
 TEST(OpeningBalances, RegisterWritesTheChangedRowsOnly) {
     Balances year;
     OpeningBalanceSheet sheet(year.store.accounts());

@@ -683,6 +683,31 @@ private slots:
         QCOMPARE(carried(), std::int64_t(12500));
     }
 
+    void amountColumnsFitTheLargestAmountsAndTotals() {
+        GuiProgram gui;
+        openYears(gui.program, {2008});
+        gui.program.state.setZoomStep(3);
+        OpenOpeningBalances balances(gui);
+        OpeningBalancesWindow& window = *balances.window;
+        for (const char* name : {"現金", "普通預金", "売掛金"}) {
+            window.setCursor(balances.rowOf(name), kBalanceDebit);
+            answerInput(QStringLiteral("-9999999999999"));
+            press(Qt::Key_F3);
+        }
+        const QFontMetrics metrics(window.grid()->font());
+        const int total = window.sheet().totalRow();
+        QCOMPARE(balances.cell(total, kBalanceDebit), std::string("-29,999,999,999,997"));
+        for (int row = 1; row <= total; ++row)
+            for (int column : {int(kBalanceDebit), int(kBalanceCredit)}) {
+                const QString text = QString::fromStdString(balances.cell(row, column));
+                QVERIFY2(metrics.horizontalAdvance(text) < window.grid()->columnWidth(column),
+                         qPrintable(QStringLiteral("%1 in column %2").arg(text).arg(column)));
+            }
+        QCOMPARE(window.grid()->columnWidth(kBalanceDebit), window.grid()->columnWidth(kBalanceCredit));
+        gui.prompter.expect(Answer::Yes);
+        window.close();
+    }
+
     void amountColumnsKeepOneWidth() {
         GuiProgram gui;
         openYears(gui.program, {2008});
