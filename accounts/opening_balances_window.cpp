@@ -269,36 +269,44 @@ void OpeningBalancesWindow::readPosition(const std::string& prefix) {
 bool OpeningBalancesWindow::keyHook(QKeyEvent* event, QWidget* focus) {
     const int key = event->key();
     const Qt::KeyboardModifiers raw = event->modifiers() & ~Qt::KeypadModifier;
-    if (raw != Qt::NoModifier) return false;
-    switch (key) {
-    case Qt::Key_F3: changeAmount(); return true;
-    case Qt::Key_F5: registerBalances(); return true;
-    default: break;
+    const bool none = raw == Qt::NoModifier;
+    if (none && key == Qt::Key_F3) {
+        changeAmount();
+        return true;
+    }
+    if (none && key == Qt::Key_F5) {
+        registerBalances();
+        return true;
     }
     // With no control focused (the window was not activated again after a dialog), keys go to
     // the grid, the window's only control.
     if (focus != grid_ && focus != this) return false;
     switch (key) {
     case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const BalanceMove move = balanceUpDown(sheet_, currentRow(), currentColumn(), key == Qt::Key_Up);
-        setCursor(move.row, move.column);
-        announce(move.text);
+    case Qt::Key_Down:
+        if (none) {
+            const BalanceMove move = balanceUpDown(sheet_, currentRow(), currentColumn(), key == Qt::Key_Up);
+            setCursor(move.row, move.column);
+            announce(move.text);
+        }
         return true;
-    }
     case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const BalanceMove move = balanceLeftRight(sheet_, currentRow(), currentColumn(), key == Qt::Key_Left);
-        setCursor(move.row, move.column);
-        announce(move.text);
+    case Qt::Key_Right:
+        if (none) {
+            const BalanceMove move =
+                balanceLeftRight(sheet_, currentRow(), currentColumn(), key == Qt::Key_Left);
+            setCursor(move.row, move.column);
+            announce(move.text);
+        }
         return true;
-    }
+    // The grid would move by these without a word.
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: return true;
     default: break;
     }
+    if (!none && raw != Qt::ShiftModifier) return false;
     // Typing would move the cursor without a word: keys without a command do nothing.
     const QString typed = event->text();
     return !typed.isEmpty() && typed.at(0).isPrint();
