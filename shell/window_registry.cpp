@@ -3,6 +3,8 @@
 #include "accounts/account_items_window.h"
 #include "accounts/opening_balances_window.h"
 #include "cashbook/cash_book_window.h"
+#include "reports/aggregation_list_window.h"
+#include "reports/income_statement_window.h"
 
 namespace tobira {
 
@@ -12,6 +14,8 @@ void registerWindows(Program& program) {
     program.windows[WindowId::OpeningBalances] = [&program](QWidget* parent) {
         openOpeningBalances(program, parent);
     };
+    program.windows[WindowId::AggregationList] = [&program](QWidget* parent) { openAggregationList(program, parent); };
+    program.windows[WindowId::IncomeStatement] = [&program](QWidget* parent) { openIncomeStatement(program, parent); };
 }
 
 } // namespace tobira

@@ -80,8 +80,9 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 tail -n +"$((n + 1))" "$log" | grep -q $'^speak\t' || fail "Enter on 科目設定 did nothing"
+n=$(lines)
 xdotool key Escape
-sleep 0.5
+await_after "$n" $'speak\t科目設定の 確認'
 n=$(lines)
 xdotool key Escape
 await_after "$n" $'speak\t各種設定の 確認'
