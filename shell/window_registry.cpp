@@ -1,11 +1,13 @@
 #include "shell/window_registry.h"
 
 #include "cashbook/cash_book_window.h"
+#include "help/help_window.h"
 
 namespace tobira {
 
 void registerWindows(Program& program) {
     program.windows[WindowId::CashBook] = [&program](QWidget* parent) { openCashBook(program, parent); };
+    program.windows[WindowId::Help] = [&program](QWidget* parent) { openHelpWindow(program, parent); };
 }
 
 } // namespace tobira
