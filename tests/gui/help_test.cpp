@@ -140,6 +140,26 @@ private slots:
         QVERIFY(!window.isVisible());
     }
 
+    void aHeldEnterDoesNotCutTheReadingOff() {
+        // Without a screen reader and without the second channel: the key's release comes after
+        // the section is being read and must not stop it.
+        GuiProgram gui;
+        gui.speech.setChannelUsable(false);
+        writeHelp(gui, kHelpText);
+        OpenHelp help(gui);
+        QTest::keyPress(keyTarget(), Qt::Key_Return);
+        QTest::qWait(150);
+        QCOMPARE(gui.speech.lastSpoken(), std::string("Aの文"));
+        gui.speech.clear();
+        QTest::keyRelease(keyTarget(), Qt::Key_Return);
+        QTest::qWait(80);
+        QCOMPARE(gui.speech.events(), std::vector<SpeechEvent>{});
+        // Reading line by line still cuts off the line before.
+        press(Qt::Key_Down);
+        QVERIFY(!gui.speech.events().empty());
+        QCOMPARE(gui.speech.events().front().kind, SpeechEvent::Stop);
+    }
+
     void f1InsideTheViewerSaysWhereTheUserIs() {
         GuiProgram gui;
         writeHelp(gui, kHelpText);
