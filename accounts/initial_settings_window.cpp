@@ -57,7 +57,8 @@ InitialSettingsWindow::InitialSettingsWindow(Program& program, QWidget* parent)
     connect(button1_, &QPushButton::clicked, this, conventions_.command([this] { registerYear(); }));
     connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
     connect(comboBox2_, &QComboBox::activated, this,
-            [this] { conventions_.sayNow(comboBox2_->currentText()); });
+            // Screen readers here stay silent on a combo box changed by the arrow keys.
+            [this] { conventions_.announce(comboBox2_->currentText()); });
     conventions_.onFocusChange([this](QWidget* now) {
         if (now == comboBox2_)
             conventions_.announceControl(label2_->text() + QStringLiteral("の 選択 ") +

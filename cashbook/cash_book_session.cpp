@@ -174,11 +174,7 @@ void CashBookSession::unmarkAll() {
 
 bool CashBookSession::markAllEnabled() const {
     // Rows of the chart-sales item are never marked: mark all is done when the others are.
-    const int chartSales = store_.accounts().chartSalesItemId();
-    const bool unmarkedLeft = std::any_of(page_.entries().begin(), page_.entries().end(),
-                                          [&](const LedgerPage::EntryRow& row) {
-                                              return !row.marked && row.record.counterItem != chartSales;
-                                          });
+    const bool unmarkedLeft = page_.markCount() < page_.markableCount();
     return unmarkedLeft && page_.entryCount() > 0 && store_.period().editable && !isChartSalesItem();
 }
 
@@ -213,7 +209,7 @@ int CashBookSession::paste() {
     {
         Transaction transaction(store_.db());
         const int today = todayDateInt();
-        for (const ItiranType& copied : buffer_)
+        for (const CopiedEntry& copied : buffer_)
             insertEntry(store_.db(),
                         {0, range_.from, copied.debitItem, copied.creditItem, copied.amount,
                          copied.description},

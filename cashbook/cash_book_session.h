@@ -17,8 +17,8 @@ struct OfferedItem {
     std::string name;
 };
 
-// One copied entry (ItiranType).
-struct ItiranType {
+// One entry in the copy buffer.
+struct CopiedEntry {
     int debitItem = 0;
     int creditItem = 0;
     std::int64_t amount = 0;
@@ -93,7 +93,7 @@ public:
     bool unmarkAllEnabled() const { return markCount() > 0; }
 
     // The copy buffer lives as long as the window; each command returns the count it handled.
-    const std::vector<ItiranType>& copyBuffer() const { return buffer_; }
+    const std::vector<CopiedEntry>& copyBuffer() const { return buffer_; }
     int copyMarked();
     // Deletes the marked entries in one transaction and reloads.
     int deleteMarked();
@@ -118,7 +118,7 @@ private:
     std::vector<OfferedItem> offered_;
     DisplayRange range_;
     LedgerPage page_;
-    std::vector<ItiranType> buffer_;
+    std::vector<CopiedEntry> buffer_;
     bool stale_ = false;
 };
 

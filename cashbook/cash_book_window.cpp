@@ -24,6 +24,11 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+bool isAmountColumn(ColumnKey key) {
+    return key == ColumnKey::Kari || key == ColumnKey::Kasi || key == ColumnKey::Kingaku ||
+           key == ColumnKey::Zan;
+}
+
 ViewKind storedViewKind(const std::filesystem::path& zuzad) {
     try {
         const int kind = numberFromText(readSetting(zuzad, zuzad::ViewKind));
@@ -132,7 +137,7 @@ void CashBookWindow::showEvent(QShowEvent* event) {
 
 void CashBookWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    applyColumnWidths();
+    conventions_.guard([this] { applyColumnWidths(); });
 }
 
 QAction* CashBookWindow::action(const QString& name) const { return findChild<QAction*>(name); }
@@ -152,8 +157,8 @@ void CashBookWindow::setCursor(int row, int column) {
     if (rows == 0) return;
     row = std::clamp(row, 1, rows);
     column = std::clamp(column, 0, model_->columnCount() - 1);
+    // The menus follow through currentChanged, once per move.
     grid_->setCurrentIndex(model_->index(row - 1, column));
-    updateMenus();
 }
 
 // ---- building ----
@@ -272,6 +277,17 @@ void CashBookWindow::setDateMenu() {
     dateMenu_->menuAction()->setVisible(!(kind == ViewKind::Year && !newest));
 }
 
+void CashBookWindow::checkMenus() {
+    // A menu entry checks itself as it is chosen; after a failed command the marks show again
+    // the view, zoom step and scheme there are.
+    const size_t kind = static_cast<size_t>(session_->kind()) - 1;
+    const size_t step = static_cast<size_t>(program_.state.zoomStep) - 1;
+    const size_t scheme = static_cast<size_t>(program_.state.colourScheme) - 1;
+    if (kind < kindActions_.size()) kindActions_[kind]->setChecked(true);
+    if (step < zoomActions_.size()) zoomActions_[step]->setChecked(true);
+    if (scheme < schemeActions_.size()) schemeActions_[scheme]->setChecked(true);
+}
+
 void CashBookWindow::applyLookToGrid() {
     const ProgramState& state = program_.state;
     applySchemeColours(grid_, state, QStringLiteral("QTableView { gridline-color: silver; }"));
@@ -301,14 +317,22 @@ void CashBookWindow::rebuild() {
     if (page.entryCount() > 0) grid_->setRowHeight(page.lastRow() - 1, height);
     applyColumnWidths();
     setWindowTitle(q(windowCaption(page, program_.state.productTitle)));
+    checkMenus();
     // A screen reader names the grid by the item it shows.
     grid_->setAccessibleName(q(session_->hasItem() ? session_->item().name : std::string(cashbook_words::NoItems)));
     setCursor(row, column);
     updateMenus();
 }
 
+int CashBookWindow::amountColumnWidth() const {
+    const QFontMetrics metrics(grid_->font());
+    // The widest amount of the page, with room for the cell's margins on both sides.
+    return metrics.horizontalAdvance(q(session_->page().widestAmountText())) +
+           metrics.horizontalAdvance(QStringLiteral("00"));
+}
+
 void CashBookWindow::setBuiltInWidths() {
-    // Widths that fit the texts at the opening size, until the user sets and stores others.
+    // Widths that fit the texts at the zoom step's font, until the user sets and stores others.
     const LedgerPage& page = session_->page();
     const int em = QFontMetrics(grid_->font()).horizontalAdvance(QStringLiteral("０"));
     applyingWidths_ = true;
@@ -316,7 +340,8 @@ void CashBookWindow::setBuiltInWidths() {
         const ColumnKey key = page.columns()[static_cast<size_t>(c)];
         const int chars = key == ColumnKey::No ? 4 : key == ColumnKey::Tukihi ? 5
                           : key == ColumnKey::Aite ? 9 : key == ColumnKey::Tekiyo ? 14 : 8;
-        grid_->setColumnWidth(c, em * chars);
+        const int width = isAmountColumn(key) ? std::max(em * chars, amountColumnWidth()) : em * chars;
+        grid_->setColumnWidth(c, width);
     }
     applyingWidths_ = false;
 }
@@ -337,10 +362,14 @@ void CashBookWindow::applyColumnWidths() {
                 width = 0;
             }
         }
-        // Nothing stored: the column keeps the width it has.
-        if (width <= 0) continue;
-        if (width > gridWidth - 20) width -= 20;
-        grid_->setColumnWidth(c, width);
+        if (width > 0) {
+            if (width > gridWidth - 20) width -= 20;
+            grid_->setColumnWidth(c, width);
+        } else if (isAmountColumn(page.columns()[static_cast<size_t>(c)])) {
+            // Nothing stored: the column keeps its width, widened when this page's amounts
+            // would not fit.
+            grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), amountColumnWidth()));
+        }
     }
     applyingWidths_ = false;
 }
@@ -536,6 +565,7 @@ void CashBookWindow::setZoom(int step, bool fromMenu) {
     state.setZoomStep(step);
     if (step >= 1 && step <= kZoomSteps) zoomActions_[static_cast<size_t>(step - 1)]->setChecked(true);
     applyLookToGrid();
+    setBuiltInWidths();
     rebuild();
     readOut(zoomWord(step) + captionText(session_->page()), currentRow(), 0);
 }

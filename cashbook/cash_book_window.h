@@ -68,10 +68,12 @@ private:
     void buildItemMenu();
     void setDateMenu();
     void updateMenus();
+    void checkMenus();
     void applyLookToGrid();
     void rebuild();
     void applyColumnWidths();
     void setBuiltInWidths();
+    int amountColumnWidth() const;
     void saveColumnWidths();
     int rowHeight() const;
     void readOut(const std::string& prefix, int row, int column);

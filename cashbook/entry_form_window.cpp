@@ -131,7 +131,8 @@ EntryFormWindow::EntryFormWindow(Program& program, const EntryFormRequest& reque
         connect(list, &QComboBox::activated, this, [this, list] {
             if (list == classList_) fillItems();
             changed();
-            conventions_.sayNow(list->currentText());
+            // Screen readers here stay silent on a combo box changed by the arrow keys.
+            conventions_.announce(list->currentText());
         });
     }
     conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
@@ -297,7 +298,7 @@ void EntryFormWindow::accessKey(char32_t typed) {
         itemList_->setCurrentIndex(found);
         changed();
     }
-    conventions_.sayNow(itemList_->currentText());
+    conventions_.announce(itemList_->currentText());
 }
 
 bool EntryFormWindow::keyHook(QKeyEvent* event, QWidget* focus) {

@@ -71,8 +71,18 @@ LedgerPage::LedgerPage(const LedgerItem& item, ViewKind kind, const DisplayRange
     : item_(item), kind_(kind), range_(range), columns_(ledgerLayout(item.classNumber, kind)),
       carriedForward_(carriedForward), accounts_(&accounts) {
     entries_.reserve(entries.size());
-    for (const EntryRecord& entry : entries) entries_.push_back({familyData(entry, item), 0, false});
+    const int chartSales = accounts.chartSalesItemId();
+    for (const EntryRecord& entry : entries) {
+        entries_.push_back({familyData(entry, item), 0, false});
+        if (entries_.back().record.counterItem != chartSales) ++markableCount_;
+    }
     computeBalances();
+}
+
+void LedgerPage::setMarked(int row, bool marked) {
+    bool& mark = entries_[static_cast<size_t>(row - 2)].marked;
+    if (mark != marked) markCount_ += marked ? 1 : -1;
+    mark = marked;
 }
 
 int LedgerPage::columnOf(ColumnKey key) const {
@@ -109,16 +119,29 @@ void LedgerPage::computeBalances() {
     finalBalance_ = balance;
 }
 
-int LedgerPage::totalsWidth() const { return totalledLikeIncome(item_.classNumber) ? 2 : 3; }
-
-int LedgerPage::markCount() const {
-    int count = 0;
-    for (const EntryRow& row : entries_) count += row.marked ? 1 : 0;
-    return count;
+std::string LedgerPage::widestAmountText() const {
+    std::int64_t largest = 0;
+    auto take = [&largest](std::int64_t amount) {
+        largest = std::max(largest, amount == INT64_MIN ? INT64_MAX : (amount < 0 ? -amount : amount));
+    };
+    take(carriedForward_);
+    take(totalIn_);
+    take(totalOut_);
+    take(finalBalance_);
+    for (const EntryRow& row : entries_) {
+        take(row.record.amount);
+        take(row.balance);
+    }
+    return formatAmount(-largest, true);
 }
 
+int LedgerPage::totalsWidth() const { return totalledLikeIncome(item_.classNumber) ? 2 : 3; }
+
 void LedgerPage::replaceEntry(int row, const EntryRowRecord& record) {
-    entries_[static_cast<size_t>(row - 2)].record = record;
+    EntryRowRecord& stored = entries_[static_cast<size_t>(row - 2)].record;
+    const int chartSales = accounts_ != nullptr ? accounts_->chartSalesItemId() : 0;
+    markableCount_ += (record.counterItem != chartSales) - (stored.counterItem != chartSales);
+    stored = record;
     computeBalances();
 }
 

@@ -86,10 +86,16 @@ public:
     std::int64_t totalOut() const { return totalOut_; }
     // The balance after the last row.
     std::int64_t finalBalance() const { return finalBalance_; }
+    // The widest text an amount column of this page can show: the largest amount, balance or
+    // total, negative; column widths are made to fit it.
+    std::string widestAmountText() const;
 
-    // Marks: a marked row shows "C" after its number.
-    void setMarked(int row, bool marked) { entries_[static_cast<size_t>(row - 2)].marked = marked; }
-    int markCount() const;
+    // Marks: a marked row shows "C" after its number. The counts are kept as marks change, so a
+    // cursor move never scans the page.
+    void setMarked(int row, bool marked);
+    int markCount() const { return markCount_; }
+    // Rows that may carry a mark: all but those of the chart-sales item.
+    int markableCount() const { return markableCount_; }
     // A saved correction: the row takes the new values and every balance after it follows.
     void replaceEntry(int row, const EntryRowRecord& record);
 
@@ -110,6 +116,8 @@ private:
     std::int64_t totalIn_ = 0;
     std::int64_t totalOut_ = 0;
     std::int64_t finalBalance_ = 0;
+    int markCount_ = 0;
+    int markableCount_ = 0;
 };
 
 // The record of an entry as the item's row shows it. 入金 is always a rise of the item: under

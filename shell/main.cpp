@@ -3,6 +3,7 @@
 #include "foundation/settings.h"
 #include "shell/main_menu_window.h"
 #include "shell/window_registry.h"
+#include "ui/accessibility.h"
 #include "ui/error_report.h"
 #include "ui/guarded_application.h"
 #include "ui/screen_reader.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     tobira::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cashbook"));
     QApplication::setFont(tobira::programFont(10));
+    tobira::installAccessibility();
     try {
         const tobira::ProgramPaths paths = tobira::resolveProgramPaths(argc, argv);
         const auto zuzad = paths.zuzadIni();

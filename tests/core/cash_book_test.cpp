@@ -310,9 +310,14 @@ TEST(CashBookSession, MarksCopyPasteCutDelete) {
     EXPECT_EQ(book.toggleMark(2), true);
     EXPECT_EQ(book.page().cell(2, 0), "1C");
     EXPECT_EQ(book.toggleMark(2), false);
+    EXPECT_EQ(book.markCount(), 0);
+    EXPECT_TRUE(book.markAllEnabled());
+    EXPECT_EQ(book.toggleMark(3), true);
+    book.markAll();
+    EXPECT_EQ(book.markCount(), 2) << "a row marked before counts once";
+    EXPECT_FALSE(book.markAllEnabled());
     book.markAll();
     EXPECT_EQ(book.markCount(), 2);
-    EXPECT_FALSE(book.markAllEnabled());
     EXPECT_TRUE(book.unmarkAllEnabled());
     EXPECT_EQ(book.copyMarked(), 2);
     EXPECT_EQ(book.markCount(), 2) << "copying keeps the marks";

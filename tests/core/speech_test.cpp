@@ -3,6 +3,7 @@
 #include "shell/password_hash.h"
 #include "ui/caret_reading.h"
 #include "ui/grid_reading.h"
+#include "ui/error_report.h"
 #include "ui/speech_policy.h"
 #include "speech/speech.h"
 #include "support/temp_folder.h"
@@ -196,6 +197,53 @@ TEST(DisplaySettings, ZoomAndColourTables) {
     EXPECT_EQ(state.fontSize, 24);
     EXPECT_EQ(state.rowHeight, 84);
     EXPECT_EQ(state.versionText(), "1.036");
+}
+
+TEST(SpeechPolicy, SayGoesWhereItIsHeard) {
+    using E = SpeechEvent;
+    struct Case {
+        bool screenReader;
+        bool secondChannel;
+        std::vector<SpeechEvent> events; // of pause(), then say("a", 8), then speak("b")
+        bool caretReading;
+    };
+    const Case cases[] = {
+        // No screen reader: the program is the only voice, on the main channel.
+        {false, false, {{E::Stop, ""}, {E::Speak, "a"}, {E::Speak, "b"}}, true},
+        // The second channel, when it is on, takes what it always took.
+        {false, true, {{E::Pause, ""}, {E::Say, "a", kCharacterMode}, {E::Speak, "b"}}, true},
+        // A screen reader reads the controls; the second channel adds its words when it is on.
+        {true, true, {{E::Pause, ""}, {E::Say, "a", kCharacterMode}, {E::Speak, "b"}}, true},
+        {true, false, {{E::Speak, "b"}}, false},
+    };
+    for (const Case& c : cases) {
+        RecordingSpeech voice(c.secondChannel);
+        PolicySpeech speech(voice);
+        speech.setScreenReaderActive(c.screenReader);
+        speech.pause();
+        speech.say("a", kCharacterMode);
+        speech.speak("b");
+        EXPECT_EQ(voice.events(), c.events) << c.screenReader << c.secondChannel;
+        EXPECT_EQ(speech.channelUsable(), c.caretReading) << c.screenReader << c.secondChannel;
+        EXPECT_EQ(speech.screenReaderActive(), c.screenReader);
+    }
+    EXPECT_EQ(screenReaderSetting("あり"), ScreenReaderSetting::Running);
+    EXPECT_EQ(screenReaderSetting("なし"), ScreenReaderSetting::NotRunning);
+    EXPECT_EQ(screenReaderSetting("自動"), ScreenReaderSetting::Automatic);
+    EXPECT_EQ(screenReaderSetting("yes"), ScreenReaderSetting::Automatic) << "anything else follows the bus";
+}
+
+TEST(ErrorReport, TheUserHearsWhatFailedInJapanese) {
+    auto report = [](auto error) { return errorReport(std::make_exception_ptr(error)).text; };
+    EXPECT_EQ(report(std::runtime_error("帳簿のデータが他のプログラムで使用中です")), "帳簿のデータが他のプログラムで使用中です");
+    EXPECT_EQ(report(std::bad_alloc()), "メモリが足りないため、操作を続けられませんでした。");
+    const std::string internal = report(std::out_of_range("map::at"));
+    EXPECT_EQ(internal.rfind("プログラム内部のエラーのため、操作を続けられませんでした。", 0), 0u) << internal;
+    const std::string file = report(std::filesystem::filesystem_error(
+        "rename", "/home/a/Zuzad.ini", std::make_error_code(std::errc::permission_denied)));
+    EXPECT_NE(file.find("/home/a/Zuzad.ini"), std::string::npos) << file;
+    EXPECT_EQ(file.rfind("ファイルを操作できませんでした。", 0), 0u) << file;
+    EXPECT_EQ(errorReport(std::make_exception_ptr(42)).caption, kErrorCaption);
 }
 
 TEST(PasswordHash, DigestFormVerifiesAndFitsTheColumn) {

@@ -38,15 +38,58 @@ export TOBIRA_SPEECH=none TOBIRA_SPEECH_LOG="$log" QT_QPA_PLATFORM=xcb
 faketime '2009-03-14 10:00:00' "$program" --home "$work/home" &
 app=$!
 
-# 14 March offers 2008 and 2009 with 2009 chosen.
+# Waits until the speech log holds the text in a line after the first n lines.
+await_after() {
+    local n=$1 text=$2
+    for _ in $(seq 1 200); do
+        tail -n +"$((n + 1))" "$log" 2>/dev/null | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    fail "never heard after line $n: $text"
+}
+lines() { wc -l < "$log"; }
+
+# 14 March offers 2008 and 2009 with 2009 chosen. Enter on the focused button registers.
 await $'speak\t年度の 選択 2009'
 xdotool key Tab
-sleep 0.3
-xdotool key space
+await $'speak\t登録の 確認'
+xdotool key Return
 await $'speak\tこの設定でデータを作成しますか'
 sleep 0.3
 xdotool key Return
 await $'speak\t現金出納帳の 確認'
+
+# Enter on a ledger button of the main menu opens the cash book; Esc comes back.
+n=$(lines)
+xdotool key Return
+await_after "$n" $'speak\t2009年 3月14日 土曜 0件'
+n=$(lines)
+xdotool key Escape
+await_after "$n" $'speak\t現金出納帳の 確認'
+
+# Enter on 各種設定 opens its sub-menu, and Enter on its first button opens what it names.
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab
+await $'speak\t各種設定の 確認'
+n=$(lines)
+xdotool key Return
+await_after "$n" $'speak\t科目設定の 確認'
+n=$(lines)
+xdotool key Return
+for _ in $(seq 1 100); do
+    tail -n +"$((n + 1))" "$log" | grep -q $'^speak\t' && break
+    sleep 0.1
+done
+tail -n +"$((n + 1))" "$log" | grep -q $'^speak\t' || fail "Enter on 科目設定 did nothing"
+xdotool key Escape
+sleep 0.5
+n=$(lines)
+xdotool key Escape
+await_after "$n" $'speak\t各種設定の 確認'
+xdotool key Tab Tab Tab
+await $'speak\t終了の 確認'
+n=$(lines)
+xdotool key Tab
+await_after "$n" $'speak\t現金出納帳の 確認'
 
 [[ -f "$work/home/sinkokudat/SuitouSet.ini" ]] || fail "no SuitouSet.ini"
 for table in KamokuBunTable KamokuTable SiwakeTable EtcSetTable; do
@@ -54,8 +97,9 @@ for table in KamokuBunTable KamokuTable SiwakeTable EtcSetTable; do
 done
 
 # Tab to the next button, then end the program from the file menu.
+n=$(lines)
 xdotool key Tab
-await $'speak\t預金の 確認'
+await_after "$n" $'speak\t預金の 確認'
 xdotool key alt+f
 sleep 0.5
 xdotool key x

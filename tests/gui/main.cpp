@@ -1,5 +1,6 @@
 // Runs the window tests named on the command line (all when none is named), offscreen.
 #include "gui_tests.h"
+#include "ui/accessibility.h"
 
 #include <QApplication>
 #include <QTest>
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setFont(tobira::programFont(10));
+    tobira::installAccessibility();
     int failures = 0;
     const char* only = argc > 1 ? argv[1] : nullptr;
     for (const auto& [name, make] : tobira::testing::guiTests()) {

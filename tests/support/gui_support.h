@@ -11,6 +11,7 @@
 #include "support/year_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -37,6 +38,8 @@ public:
     using Prompter::Prompter;
 
     void expect(Answer answer) { answers_.push_back(answer); }
+    // Keeps each box open this long as a real modal window, as a user reading it would.
+    void holdBoxesOpen(int milliseconds) { holdMs_ = milliseconds; }
     const std::vector<Shown>& shown() const { return shown_; }
     QString lastText() const { return shown_.empty() ? QString() : shown_.back().text; }
     void clear() { shown_.clear(); }
@@ -44,9 +47,15 @@ public:
     int unscripted() const { return unscripted_; }
 
 protected:
-    Answer answer(QWidget*, const QString& caption, const QString& text, Buttons buttons,
+    Answer answer(QWidget* parent, const QString& caption, const QString& text, Buttons buttons,
                   BoxIcon) override {
         shown_.push_back({caption, text, buttons});
+        if (holdMs_ > 0) {
+            QDialog box(parent);
+            box.setWindowTitle(caption);
+            QTimer::singleShot(holdMs_, &box, &QDialog::accept);
+            box.exec();
+        }
         if (answers_.empty()) {
             if (buttons != Buttons::Ok) ++unscripted_;
             return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
@@ -60,6 +69,7 @@ private:
     std::deque<Answer> answers_;
     std::vector<Shown> shown_;
     int unscripted_ = 0;
+    int holdMs_ = 0;
 };
 
 // A program in a fresh temporary home, shipped files taken from the source tree. The program
