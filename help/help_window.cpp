@@ -67,8 +67,6 @@ HelpWindow::HelpWindow(Program& program, QWidget* parent)
     memo_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memo_->setTabChangesFocus(true);
     memo_->setAttribute(Qt::WA_InputMethodEnabled, false);
-    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memo_->setAccessibleName(QStringLiteral("ヘルプの本文"));
 
     const QFont font = programFont(state.fontSize);
