@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace tobira {
@@ -70,27 +71,29 @@ HelpWindow::HelpWindow(Program& program, QWidget* parent)
     memo_->setAccessibleName(QStringLiteral("ヘルプの本文"));
 
     const QFont font = programFont(state.fontSize);
-    for (QWidget* control : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(memo_)}) {
-        applySchemeColours(control, state);
-        control->setFont(font);
-    }
+    applySchemeColours(grid_, state, QStringLiteral("QTableView { gridline-color: silver; }"));
+    applySchemeColours(memo_, state);
+    grid_->setFont(font);
+    memo_->setFont(font);
     grid_->verticalHeader()->setDefaultSectionSize(std::max(state.rowHeight, QFontMetrics(font).height() + 4));
+    grid_->setWordWrap(true);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QFontMetrics metrics(font);
-    int gridWidth = 0;
     for (int column = 0; column < 2; ++column) {
         int width = kColumnWidth;
         for (int row = 0; row < contents_.rows(); ++row)
             width = std::max(width, metrics.horizontalAdvance(model_->index(row, column).data().toString()) + 16);
-        grid_->setColumnWidth(column, width);
-        gridWidth += width;
+        fitWidths_[column] = width;
     }
-    grid_->setFixedWidth(gridWidth + 2 * grid_->frameWidth() + 24);
+    // No wider than its names; at a large zoom step the text keeps the larger share.
+    grid_->setMaximumWidth(fitWidths_[0] + fitWidths_[1] + 2 * grid_->frameWidth() +
+                           grid_->verticalScrollBar()->sizeHint().width());
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(grid_);
-    layout->addWidget(memo_, 1);
+    layout->addWidget(grid_, 2);
+    layout->addWidget(memo_, 3);
 
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showSection(); });
     conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
@@ -99,6 +102,27 @@ HelpWindow::HelpWindow(Program& program, QWidget* parent)
     showSection();
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1000, 700);
+}
+
+void HelpWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitColumns();
+}
+
+void HelpWindow::fitColumns() {
+    // Both columns stay in sight: when the names do not fit, they wrap within the list's width.
+    const int available = grid_->viewport()->width();
+    int major = fitWidths_[0], minor = fitWidths_[1];
+    if (major + minor > available) {
+        major = std::min(major, available * 2 / 5);
+        minor = std::max(kColumnWidth, available - major);
+    }
+    grid_->setColumnWidth(0, major);
+    grid_->setColumnWidth(1, minor);
+    const int least = grid_->verticalHeader()->defaultSectionSize();
+    grid_->resizeRowsToContents();
+    for (int row = 0; row < contents_.rows(); ++row)
+        if (grid_->rowHeight(row) < least) grid_->setRowHeight(row, least);
 }
 
 int HelpWindow::currentRow() const {

@@ -41,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool keyHook(QKeyEvent* event, QWidget* focus);
@@ -48,6 +49,7 @@ private:
     void moveTo(const HelpMove& move);
     void showSection();
     void focusChanged(QWidget* now);
+    void fitColumns();
 
     Program& program_;
     WindowConventions conventions_;
@@ -56,6 +58,8 @@ private:
     HelpContentsModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
+    // Widths that show every name of a column on one line.
+    int fitWidths_[2] = {0, 0};
     bool opened_ = false;
     bool openingFocus_ = false;
 };

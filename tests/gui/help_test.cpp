@@ -7,6 +7,7 @@
 #include "support/gui_support.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -72,6 +73,20 @@ private slots:
         QCOMPARE(window.contentsList()->accessibleName(), QStringLiteral("ヘルプの目次"));
         QCOMPARE(window.contentsList()->model()->index(1, 1).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("小目次 a2"));
+    }
+
+    void aLargeZoomKeepsBothColumnsAndTheTextInSight() {
+        GuiProgram gui;
+        gui.program.state.setZoomStep(6);
+        writeHelp(gui, "題\r\n■とても長い大目次の名前です\r\n◆とても長い小目次の題名がここにあります\r\n文\r\n");
+        OpenHelp help(gui);
+        help.window->showNormal();
+        help.window->resize(1000, 700);
+        QTest::qWait(50);
+        const QTableView* list = help.window->contentsList();
+        QVERIFY(list->columnWidth(0) + list->columnWidth(1) <= list->viewport()->width());
+        QVERIFY(help.window->readingPane()->width() > list->width());
+        QVERIFY2(list->rowHeight(0) > QFontMetrics(list->font()).height() * 3 / 2, "a long title wraps");
     }
 
     void contentsMovesReadMergedMajorNamesOnce() {
