@@ -142,10 +142,15 @@ std::string CashBookSession::chartSalesRefusal() const {
     return isChartSalesItem() ? item_.name + std::string(cashbook_words::ChartSalesOnly) : std::string();
 }
 
+std::string CashBookSession::editRefusal() const {
+    return store_.readOnly() ? std::string(kReadOnlyYearMessage) : std::string();
+}
+
 std::string CashBookSession::addRefusal() const {
     if (kind_ != ViewKind::Day) return std::string(cashbook_words::AddOnlyInDayView);
     if (isChartSalesItem()) return chartSalesRefusal();
     if (!store_.period().editable) return std::string(cashbook_words::ClosedPeriod);
+    if (store_.readOnly()) return editRefusal();
     if (!hasItem()) return std::string(cashbook_words::NoItems);
     return {};
 }

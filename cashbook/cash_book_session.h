@@ -79,6 +79,9 @@ public:
     // Refusal texts; empty when the command may run.
     std::string addRefusal() const;
     std::string chartSalesRefusal() const;
+    // Every command that writes (add, correct, cut, paste, delete): the words for a year that
+    // can only be viewed.
+    std::string editRefusal() const;
     bool correctionEnabled(int row) const;
     bool isChartSalesItem() const;
 

@@ -626,7 +626,8 @@ void CashBookWindow::correctEntry() {
     const int row = currentRow();
     if (!session_->correctionEnabled(row)) return;
     idle_ = false;
-    const std::string refusal = session_->chartSalesRefusal();
+    std::string refusal = session_->chartSalesRefusal();
+    if (refusal.empty()) refusal = session_->editRefusal();
     if (!refusal.empty()) {
         conventions_.message(q(refusal));
         idle_ = true;
@@ -688,6 +689,10 @@ void CashBookWindow::copyMarked() {
 }
 
 void CashBookWindow::cutMarked() {
+    if (const std::string refusal = session_->editRefusal(); !refusal.empty()) {
+        conventions_.message(q(refusal));
+        return;
+    }
     const QString question = QStringLiteral("選択された %1件のデータを 切り取りますか").arg(session_->markCount());
     if (conventions_.ask(question, Buttons::YesNo, QStringLiteral("切り取り確認")) != Answer::Yes) {
         readOut("", currentRow(), 0);
@@ -700,6 +705,10 @@ void CashBookWindow::cutMarked() {
 }
 
 void CashBookWindow::pasteBuffer() {
+    if (const std::string refusal = session_->editRefusal(); !refusal.empty()) {
+        conventions_.message(q(refusal));
+        return;
+    }
     const int count = static_cast<int>(session_->copyBuffer().size());
     std::string prefix;
     if (conventions_.ask(QStringLiteral("%1件のデータを貼り付けますか").arg(count), Buttons::YesNo) == Answer::Yes) {
@@ -713,6 +722,10 @@ void CashBookWindow::pasteBuffer() {
 }
 
 void CashBookWindow::deleteMarked() {
+    if (const std::string refusal = session_->editRefusal(); !refusal.empty()) {
+        conventions_.message(q(refusal));
+        return;
+    }
     const int count = session_->markCount();
     const QString question = QStringLiteral("選択された %1件のデータを 削除しますか\r※削除されたデータは　元に戻せなくなります").arg(count);
     if (conventions_.ask(question, Buttons::YesNo, QStringLiteral("削除確認")) != Answer::Yes) {

@@ -77,6 +77,10 @@ int accessKeySearch(const std::vector<ListLine>& lines, int selected, char32_t t
     return -1;
 }
 
+std::string registerRefusal(const EntryInput& input) {
+    return input.counterItem == 0 ? std::string(kEntryWithoutItemMessage) : std::string();
+}
+
 std::int64_t saveEntry(Connection& db, const LedgerItem& item, const EntryInput& input, int today) {
     const std::string digits = digitsText(input.amountText);
     const std::int64_t amount = amountFromText(digits);

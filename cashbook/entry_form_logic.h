@@ -34,6 +34,18 @@ ListChoice itemLines(const AccountCache& accounts, int classNumber, int currentI
 // the first) and then again from the top; -1 when none has it.
 int accessKeySearch(const std::vector<ListLine>& lines, int selected, char32_t typed);
 
+// What the form's fields hold: the form asks before closing whenever they differ from what it
+// opened with.
+struct EntryFormFields {
+    std::string date;
+    int side = 0;
+    int classLine = -1;
+    int itemLine = -1;
+    std::string description;
+    std::string amount;
+    friend bool operator==(const EntryFormFields&, const EntryFormFields&) = default;
+};
+
 // What the entry form saves.
 struct EntryInput {
     bool adding = true;
@@ -45,9 +57,12 @@ struct EntryInput {
     std::string description;
 };
 
+// The words that refuse registering; empty when it may go ahead. An entry needs a counter item:
+// one saved without would be deleted without a word at the next start.
+std::string registerRefusal(const EntryInput& input);
 // Inserts or updates the entry for the cash book's item: the description cut to the column's
 // width, the amount from the field's digits, today as registration or update date. Returns the
-// amount written.
+// amount written; EntryWithoutItemError without a counter item.
 std::int64_t saveEntry(Connection& db, const LedgerItem& item, const EntryInput& input, int today);
 
 } // namespace tobira

@@ -123,6 +123,7 @@ EntryFormWindow::EntryFormWindow(Program& program, const EntryFormRequest& reque
     registerButton_->setEnabled(false);
     registerAction_->setEnabled(false);
     program_.state.transferText.clear();
+    opened_ = fields();
 
     connect(dateField_, &QLineEdit::textChanged, this, &EntryFormWindow::changed);
     connect(descriptionField_, &QLineEdit::textChanged, this, &EntryFormWindow::changed);
@@ -149,6 +150,12 @@ void EntryFormWindow::showEvent(QShowEvent* event) {
 }
 
 bool EntryFormWindow::registerEnabled() const { return registerButton_->isEnabled(); }
+
+EntryFormFields EntryFormWindow::fields() const {
+    return {dateField_->text().toStdString(), kindList_->currentIndex(), classList_->currentIndex(),
+            itemList_->currentIndex(), descriptionField_->text().toStdString(),
+            amountField_->text().toStdString()};
+}
 
 void EntryFormWindow::fillItems() {
     itemList_->clear();
@@ -371,6 +378,11 @@ void EntryFormWindow::registerEntry() {
     int counterItem = 0;
     if (!itemLines_.empty() && itemList_->currentIndex() >= 0)
         counterItem = itemLines_[static_cast<size_t>(itemList_->currentIndex())].itemId;
+    if (const std::string refusal = registerRefusal({request_.adding, 0, 0, 0, counterItem, {}, {}});
+        !refusal.empty()) {
+        conventions_.message(q(refusal));
+        return;
+    }
     const QString question = QStringLiteral("データを") +
                              (request_.adding ? QStringLiteral("登録") : QStringLiteral("更新")) +
                              QStringLiteral("しますか");
@@ -399,8 +411,9 @@ void EntryFormWindow::registerEntry() {
 }
 
 void EntryFormWindow::reject() {
-    // Something changed and was not saved: ask before it is lost.
-    if (registerEnabled() &&
+    // Something changed and was not saved (a description typed without an amount too): ask
+    // before it is lost.
+    if ((registerEnabled() || fields() != opened_) &&
         conventions_.ask(entry_words::DiscardQuestion, Buttons::YesNo, entry_words::DiscardCaption) != Answer::Yes) {
         announceField(currentField_);
         return;

@@ -78,6 +78,7 @@ private:
     void focusChanged(QWidget* now);
     void announceField(int field);
     void changed();
+    EntryFormFields fields() const;
     void fillItems();
     void updateEditMenu();
     bool editEnabled(Edit edit) const;
@@ -95,6 +96,7 @@ private:
     int currentField_ = 1;
     std::vector<ListLine> classLines_;
     std::vector<ListLine> itemLines_;
+    EntryFormFields opened_;
 
     QLineEdit* dateField_;
     QComboBox* kindList_;

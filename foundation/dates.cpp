@@ -41,20 +41,24 @@ CalendarDate requireDate(int d) {
 
 struct Era {
     std::string_view name;
-    char letter;     // upper-case input letter
-    int offset;      // Western year = era year + offset
-    int firstDay;    // the era begins on this day
-    int lastEraYear; // 0: open-ended
+    char letter;  // upper-case input letter
+    int offset;   // Western year = era year + offset
+    int firstDay; // the era begins on this day
+    int lastDay;  // and ends on this one; 0: not ended
 };
 
-// Eras begin on their first day, not on 1 January.
+// Eras begin and end on their own days, not on 1 January: "R1/4/30" and "H32/1/1" name no day.
 constexpr std::array<Era, 5> kEras{{
-    {"明治", 'M', 1867, 18680101, 45},
-    {"大正", 'T', 1911, 19120730, 15},
-    {"昭和", 'S', 1925, 19261225, 64},
-    {"平成", 'H', 1988, 19890108, 0},
+    {"明治", 'M', 1867, 18680101, 19120729},
+    {"大正", 'T', 1911, 19120730, 19261224},
+    {"昭和", 'S', 1925, 19261225, 19890107},
+    {"平成", 'H', 1988, 19890108, 20190430},
     {"令和", 'R', 2018, 20190501, 0},
 }};
+
+// Dates the arithmetic hands back stay within four-digit years, so yyyymmdd fits an int.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
 
 const Era* eraOfDate(int d) {
     const Era* found = nullptr;
@@ -148,13 +152,19 @@ int toDateInt(const CalendarDate& date) { return makeDate(date.year, date.month,
 
 int addDays(int d, int n) {
     const CalendarDate date = requireDate(d);
-    return toDateInt(civilFromDays(daysFromCivil(date.year, date.month, date.day) + n));
+    const long long days = daysFromCivil(date.year, date.month, date.day) + n;
+    if (days < daysFromCivil(kFirstYear, 1, 1) || days > daysFromCivil(kLastYear, 12, 31))
+        throw DateError("date out of range: " + std::to_string(d) + " + " + std::to_string(n));
+    return toDateInt(civilFromDays(days));
 }
 
 int addMonths(int d, int n) {
     const CalendarDate date = requireDate(d);
-    const int monthIndex = date.year * 12 + (date.month - 1) + n;
-    const int year = monthIndex / 12, month = monthIndex % 12 + 1;
+    const long long monthIndex = date.year * 12LL + (date.month - 1) + n;
+    if (monthIndex < kFirstYear * 12LL || monthIndex > kLastYear * 12LL + 11)
+        throw DateError("date out of range: " + std::to_string(d) + " + " + std::to_string(n) +
+                        " months");
+    const int year = static_cast<int>(monthIndex / 12), month = static_cast<int>(monthIndex % 12) + 1;
     return makeDate(year, month, std::min(date.day, daysInMonth(year, month)));
 }
 
@@ -276,9 +286,11 @@ int generalDateInput(std::string_view input, int fiscalYear) {
         if (filled == 3) break;
     }
     if (!sawSeparator) {
+        // Eight digits and nothing else: a space ("2008 315") makes it no date.
         if (text.size() != 8) return 0;
-        const int value = *parseSmallNumber(toUtf8(text));
-        return isValidDate(value) && value / 10000 > 1800 ? value : 0;
+        const std::optional<int> value = parseSmallNumber(toUtf8(text));
+        if (!value) return 0;
+        return isValidDate(*value) && *value / 10000 > 1800 ? *value : 0;
     }
     if (filled == 2) {
         // The day may end the text without a separator after it.
@@ -312,8 +324,10 @@ int eraDateInput(std::string_view input) {
             month = partValue(text.substr(3, 2));
             day = partValue(text.substr(5, 2));
         }
-        if (eraYearValue < 1 || (era->lastEraYear != 0 && eraYearValue > era->lastEraYear)) return 0;
-        return composeIfValid(eraYearValue + era->offset, month, day);
+        if (eraYearValue < 1 || eraYearValue > kLastYear - era->offset) return 0;
+        const int date = composeIfValid(eraYearValue + era->offset, month, day);
+        if (date < era->firstDay || (era->lastDay != 0 && date > era->lastDay)) return 0;
+        return date;
     }
 
     // A leading "0" is the old yearless month/day form, which no caller can use.

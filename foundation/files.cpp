@@ -82,38 +82,84 @@ std::string folderEntries(const fs::path& folder) {
 }
 
 std::string readFileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail("ファイルを開けません", file);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("ファイルを開けません", file);
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            // A folder in the file's place, or a read error: never an empty file.
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            fail("ファイルを読めません", file);
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
-void atomicWriteFile(const fs::path& file, std::string_view bytes) {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
+static fs::path linkTarget(const fs::path& file) {
+    fs::path path = file;
+    // A chain of links ends at the file they name; a loop ends the search.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(path, ec)) return path;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    errno = ELOOP;
+    fail("ファイルを置き換えられません", file);
+}
+
+void atomicWriteFile(const fs::path& file, std::string_view bytes, fs::perms newFilePerms) {
+    // Through a link to the file it names, so the link stays a link.
+    const fs::path target = linkTarget(file);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) fail("一時ファイルを作成できません", pattern);
     const fs::path temporary = pattern;
+    auto abandon = [&](const char* what) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        errno = saved;
+        fail(what, file);
+    };
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            errno = saved;
-            fail("ファイルを書き込めません", file);
+            abandon("ファイルを書き込めません");
         }
         written += static_cast<size_t>(n);
     }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    // An existing file keeps its mode and owner (a file the user made owner-only stays so).
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        ::fchmod(fd, existing.st_mode & 07777);
+        // Only root can give the file back to its owner; anyone else keeps their own.
+        if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
+            ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        }
+    } else {
+        ::fchmod(fd, static_cast<mode_t>(newFilePerms) & 07777);
+    }
+    if (::fsync(fd) != 0) abandon("ファイルを書き込めません");
+    if (::close(fd) != 0) {
+        const int saved = errno;
         ::unlink(temporary.c_str());
+        errno = saved;
         fail("ファイルを書き込めません", file);
     }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int saved = errno;
         ::unlink(temporary.c_str());
         errno = saved;

@@ -27,10 +27,18 @@ void makeFolders(const fs::path& folder);
 // Names directly in folder, sorted, joined by ","; empty for an empty or missing folder.
 std::string folderEntries(const fs::path& folder);
 
+// FileError when the file cannot be opened or read (a folder in its place included).
 std::string readFileBytes(const fs::path& file);
+// Modes of the files the program creates: settings and data, and those that hold a key or a
+// password (readable by their owner alone).
+inline constexpr fs::perms kSharedFilePerms = fs::perms(0644);
+inline constexpr fs::perms kOwnerOnlyFilePerms = fs::perms(0600);
 // Writes a temporary file beside the target, flushes it to disk and renames it over the target,
-// so a crash leaves either the old or the new file, never half of one.
-void atomicWriteFile(const fs::path& file, std::string_view bytes);
+// so a crash leaves either the old or the new file, never half of one. An existing file keeps
+// its mode and owner; a new one gets newFilePerms. A symbolic link is written through: the file
+// it names is replaced and the link stays.
+void atomicWriteFile(const fs::path& file, std::string_view bytes,
+                     fs::perms newFilePerms = kSharedFilePerms);
 
 // Called with bytes copied so far and the total; returning false cancels the copy.
 using CopyProgress = std::function<bool(std::uintmax_t done, std::uintmax_t total)>;

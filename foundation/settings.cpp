@@ -13,16 +13,27 @@ namespace {
 constexpr int kZoomSteps = 8;
 constexpr std::string_view kEndLine = "[END]";
 
-std::vector<std::string> loadLines(const std::filesystem::path& file) {
+// A line of the grid-width store: the bytes as found, and their text. A line the program does
+// not rewrite goes back byte for byte, so one that is not CP932 never blocks a write.
+struct StoreLine {
+    std::string raw;
+    std::string text;
+    explicit StoreLine(std::string rawBytes) : raw(std::move(rawBytes)), text(fromCp932(raw)) {}
+    static StoreLine fromText(const std::string& text) { return StoreLine(toCp932(text)); }
+};
+
+std::vector<StoreLine> loadLines(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return {};
-    return splitLines(fromCp932(readFileBytes(file)));
+    std::vector<StoreLine> lines;
+    for (std::string& raw : splitLines(readFileBytes(file))) lines.emplace_back(std::move(raw));
+    return lines;
 }
 
-void saveLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    atomicWriteFile(file, toCp932(text));
+void saveLines(const std::filesystem::path& file, const std::vector<StoreLine>& lines) {
+    std::string bytes;
+    for (const StoreLine& line : lines) bytes += line.raw + "\r\n";
+    atomicWriteFile(file, bytes);
 }
 
 struct WidthLine {
@@ -43,7 +54,8 @@ std::string readSetting(const std::filesystem::path& file, const SettingKey& key
 }
 
 void writeSetting(const std::filesystem::path& file, const SettingKey& key, std::string_view value) {
-    writeSetting(file, key.section, key.key, value);
+    // "Zuzad.ini" holds the table password: a new one is its owner's alone.
+    writeSetting(file, key.section, key.key, value, kOwnerOnlyFilePerms);
 }
 
 WindowMemory readWindowMemory(const std::filesystem::path& formIni, std::string_view section,
@@ -77,15 +89,15 @@ void writeWindowMemory(const std::filesystem::path& formIni, std::string_view se
 
 std::string readGridWidths(const std::filesystem::path& store, std::string_view name,
                            std::string_view keys, int zoomStep) {
-    const std::vector<std::string> lines = loadLines(store);
+    const std::vector<StoreLine> lines = loadLines(store);
     size_t header = 0;
-    while (header < lines.size() && lines[header] != name) ++header;
+    while (header < lines.size() && lines[header].text != name) ++header;
     if (header == lines.size()) return {};
 
     std::vector<WidthLine> stored;
-    for (size_t i = header + 1; i < lines.size() && lines[i] != kEndLine; ++i) {
-        if (lines[i].empty()) continue;
-        WidthLine line = splitWidthLine(lines[i]);
+    for (size_t i = header + 1; i < lines.size() && lines[i].text != kEndLine; ++i) {
+        if (lines[i].text.empty()) continue;
+        WidthLine line = splitWidthLine(lines[i].text);
         const std::string width = item(line.values, zoomStep);
         line.values = width.empty() ? "100" : width;
         stored.push_back(std::move(line));
@@ -106,21 +118,21 @@ std::string readGridWidths(const std::filesystem::path& store, std::string_view 
 
 void writeGridWidths(const std::filesystem::path& store, std::string_view name,
                      std::string_view keys, std::string_view widths, int zoomStep) {
-    std::vector<std::string> lines = loadLines(store);
+    std::vector<StoreLine> lines = loadLines(store);
     const std::vector<std::string> keyList = splitItems(keys);
     const std::vector<std::string> widthList = splitItems(widths);
     auto widthOf = [&](size_t i) { return i < widthList.size() ? widthList[i] : std::string("64"); };
 
     size_t header = 0;
-    while (header < lines.size() && lines[header] != name) ++header;
+    while (header < lines.size() && lines[header].text != name) ++header;
     if (header == lines.size()) {
-        lines.emplace_back();
-        lines.emplace_back(name);
+        lines.push_back(StoreLine::fromText(""));
+        lines.push_back(StoreLine::fromText(std::string(name)));
         for (size_t i = 0; i < keyList.size(); ++i) {
             std::vector<std::string> all(kZoomSteps, widthOf(i));
-            lines.push_back(keyList[i] + "=" + joinItems(all));
+            lines.push_back(StoreLine::fromText(keyList[i] + "=" + joinItems(all)));
         }
-        lines.emplace_back(kEndLine);
+        lines.push_back(StoreLine::fromText(std::string(kEndLine)));
         saveLines(store, lines);
         return;
     }
@@ -129,11 +141,12 @@ void writeGridWidths(const std::filesystem::path& store, std::string_view name,
         std::vector<std::string> values(kZoomSteps, "64");
         size_t i = header + 1;
         // Matched by the whole key, as reading does, so "kin" never rewrites "kingaku".
-        while (i < lines.size() && lines[i] != kEndLine && splitWidthLine(lines[i]).key != keyList[k])
+        while (i < lines.size() && lines[i].text != kEndLine &&
+               splitWidthLine(lines[i].text).key != keyList[k])
             ++i;
-        const bool found = i < lines.size() && lines[i] != kEndLine;
+        const bool found = i < lines.size() && lines[i].text != kEndLine;
         if (found) {
-            const std::string old = splitWidthLine(lines[i]).values;
+            const std::string old = splitWidthLine(lines[i].text).values;
             const std::vector<std::string> oldValues =
                 splitItems(old.empty() ? "64,64,64,64,64,64,64,64" : old);
             for (size_t s = 0; s < values.size() && s < oldValues.size(); ++s)
@@ -141,11 +154,11 @@ void writeGridWidths(const std::filesystem::path& store, std::string_view name,
         }
         if (zoomStep >= 1 && zoomStep <= kZoomSteps)
             values[static_cast<size_t>(zoomStep - 1)] = widthOf(k);
-        const std::string line = keyList[k] + "=" + joinItems(values);
+        StoreLine line = StoreLine::fromText(keyList[k] + "=" + joinItems(values));
         if (found)
-            lines[i] = line;
+            lines[i] = std::move(line);
         else
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), line);
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), std::move(line));
     }
     saveLines(store, lines);
 }

@@ -341,7 +341,11 @@ std::int64_t sumOfItems(std::string_view list, int first, int last) {
     const std::vector<std::string> items = splitItems(list);
     if (last > static_cast<int>(items.size()) || last < first || first < 1) return 0;
     std::int64_t sum = 0;
-    for (int i = first; i <= last; ++i) sum += amountFromText(items[static_cast<size_t>(i - 1)]);
+    for (int i = first; i <= last; ++i) {
+        // A sum past the amount range is an error, never a wrapped value.
+        if (__builtin_add_overflow(sum, amountFromText(items[static_cast<size_t>(i - 1)]), &sum))
+            throw ConversionError("合計が金額の範囲を超えます");
+    }
     return sum;
 }
 

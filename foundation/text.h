@@ -63,6 +63,7 @@ std::string item(std::string_view list, int n);
 int itemPosition(std::string_view text, std::string_view list);
 std::vector<std::string> splitItems(std::string_view list);
 std::string joinItems(const std::vector<std::string>& items);
+// ConversionError when an item is no number or the sum leaves the amount range.
 std::int64_t sumOfItems(std::string_view list);
 std::int64_t sumOfItems(std::string_view list, int first, int last);
 

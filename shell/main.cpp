@@ -16,10 +16,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("cashbook"));
     QApplication::setFont(tobira::programFont(10));
     tobira::installAccessibility();
+    std::unique_ptr<tobira::Speech> voice;
     try {
         const tobira::ProgramPaths paths = tobira::resolveProgramPaths(argc, argv);
         const auto zuzad = paths.zuzadIni();
-        auto voice = tobira::createSpeech(readSetting(zuzad, tobira::zuzad::SecondSpeech) == "する");
+        voice = tobira::createSpeech(readSetting(zuzad, tobira::zuzad::SecondSpeech) == "する");
         tobira::PolicySpeech speech(*voice);
         tobira::ScreenReaderWatch screenReader;
         switch (tobira::screenReaderSetting(readSetting(zuzad, tobira::zuzad::ScreenReader))) {
@@ -45,7 +46,15 @@ int main(int argc, char** argv) {
         menu.show();
         return app.exec();
     } catch (const std::exception& error) {
+        // A start that fails before the program's speech exists (the settings cannot be read)
+        // still reaches the user: a speech from the environment alone, and a spoken box.
         std::fprintf(stderr, "cashbook: %s\n", error.what());
+        if (!voice) voice = tobira::createSpeech(false);
+        tobira::MessageBoxPrompter prompter(*voice);
+        const tobira::ErrorReport report = tobira::errorReport(std::current_exception());
+        prompter.ask(nullptr, QString::fromStdString(report.caption),
+                     QStringLiteral("とびらの白色申告を起動できません。\r\n") + QString::fromStdString(report.text),
+                     tobira::Buttons::Ok, tobira::BoxIcon::Error);
         return 1;
     }
 }

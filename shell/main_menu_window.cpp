@@ -409,7 +409,7 @@ void MainMenuWindow::switchYear(int period) {
         endProgram(false);
         return;
     }
-    program_.store.loadCaches();
+    // The switch loaded the new year's caches with it.
     booksOpen_ = true;
     closedReason_.clear();
     passwordAction_->setEnabled(true);

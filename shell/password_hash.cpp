@@ -1,6 +1,7 @@
 #include "shell/password_hash.h"
 
 #include "foundation/text.h"
+#include "store/control_row.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -75,7 +76,8 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
     } catch (const ConversionError&) {
         return false;
     }
-    if (iterations < 1 || !allDigits(parts[1])) return false;
+    // An absurd round count would hang the start: such a record is no password of ours.
+    if (iterations < 1 || iterations > kMaxPasswordIterations || !allDigits(parts[1])) return false;
     std::vector<unsigned char> salt, expected;
     if (!fromBase64(parts[2], salt, kSaltBytes) || !fromBase64(parts[3], expected, kDigestBytes))
         return false;

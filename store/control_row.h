@@ -9,6 +9,12 @@
 
 namespace tobira {
 
+// The most rounds a stored password digest may ask for; more would hang the start. A stored
+// digest outside 1..this makes the control row damaged.
+inline constexpr int kMaxPasswordIterations = 10000000;
+// How a stored digest begins.
+inline constexpr std::string_view kPasswordDigestScheme = "pbkdf2-sha256$";
+
 struct ControlValues {
     // The fiscal year the data were made for.
     int dataYear = 0;
@@ -19,6 +25,8 @@ struct ControlValues {
     bool plainPassword = false;
 };
 
+// StoreError when the stored password is a digest whose round count is no number in
+// 1..kMaxPasswordIterations (a damaged control row).
 ControlValues readControlRow(Connection& db);
 void writeChartLink(Connection& db, bool on);
 // Stores the digest form in Tekiyou and empties the older plain form.

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace tobira {
 
@@ -68,34 +70,44 @@ bool encipherFile(const fs::path& path, std::string_view key, bool keepSource) {
     } catch (const std::exception&) {
         return false;
     }
-    const fs::path temporary = withExtension(path, ".$$$");
+    // A name of our own beside the file: never the source itself, never someone else's file.
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    const fs::path temporary = pattern;
+    std::error_code ec;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
         const std::string head = header(stamp, key);
         const std::string enciphered = xorBlocks(body, key);
         out.write(head.data(), static_cast<std::streamsize>(head.size()));
         out.write(enciphered.data(), static_cast<std::streamsize>(enciphered.size()));
         out.close();
         if (!out) {
-            std::error_code ec;
             fs::remove(temporary, ec);
             return false;
         }
     }
-    std::error_code ec;
     if (keepSource) {
-        fs::rename(path, withExtension(path, ".org"), ec);
-        if (ec) {
+        // The original goes to path.org, which must be another name and not taken: a link
+        // fails rather than replace an existing file.
+        const fs::path kept = withExtension(path, ".org");
+        if (kept == path || ::link(path.c_str(), kept.c_str()) != 0) {
             fs::remove(temporary, ec);
             return false;
         }
-    } else {
-        fs::remove(path, ec);
-        if (ec) return false;
     }
+    // The copy takes the source's place in one step.
     fs::rename(temporary, path, ec);
-    return !ec;
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        if (keepSource) fs::remove(withExtension(path, ".org"), ignored);
+        return false;
+    }
+    return true;
 }
 
 std::string readEncipheredCopy(const fs::path& path, std::string_view expectedKey) {

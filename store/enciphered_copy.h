@@ -20,9 +20,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the enciphered copy of the file into a temporary file and puts it in the file's place.
-// With keepSource the original is kept as path.org. False on any file error or an empty key;
-// the source is untouched unless the final renames fail half-way.
+// Writes the enciphered copy of the file into a temporary file of a unique name beside it and
+// puts it in the file's place in one rename. With keepSource the original is kept as path.org,
+// which must not exist yet (nor be the path itself). False on any file error or an empty key;
+// the source and every other file are then untouched.
 bool encipherFile(const std::filesystem::path& path, std::string_view key, bool keepSource);
 // The original bytes of an enciphered copy; EncipherError when the header is not ours or the
 // stored key differs from expectedKey.

@@ -65,12 +65,23 @@ std::int64_t balanceBefore(Connection& db, const AccountCache& accounts, int dat
     sums.bind(1, query.itemId).bind(2, query.periodStart).bind(3, date).bind(5, entriesFrom);
     if (query.excludedItem != 0) sums.bind(4, query.excludedItem);
     sums.step();
+    // Every sum is whole yen; a total past the range is an error here as in the engine's SUM.
+    for (int column = 0; column < 4; ++column)
+        if (sums.value(column).index() != 1 && !sums.isNull(column))
+            throw DatabaseError(std::string(kAmountOutOfRangeMessage), 1);
     std::int64_t debits = sums.integer(0), credits = sums.integer(1);
+    bool overflow = false;
     if (useTotals) {
-        debits += sums.integer(2);
-        credits += sums.integer(3);
+        overflow |= __builtin_add_overflow(debits, sums.integer(2), &debits);
+        overflow |= __builtin_add_overflow(credits, sums.integer(3), &credits);
     }
-    return query.debitSide ? opening + debits - credits : opening - debits + credits;
+    const std::int64_t up = query.debitSide ? debits : credits;
+    const std::int64_t down = query.debitSide ? credits : debits;
+    std::int64_t balance = 0;
+    overflow |= __builtin_add_overflow(opening, up, &balance);
+    overflow |= __builtin_sub_overflow(balance, down, &balance);
+    if (overflow) throw DatabaseError(std::string(kAmountOutOfRangeMessage), 1);
+    return balance;
 }
 
 namespace {
@@ -106,7 +117,18 @@ std::vector<int> itemsInUse(Connection& db) {
     return ids;
 }
 
+namespace {
+
+// An entry without a debit or a credit item would be deleted without a word at the next start.
+void requireItems(const EntryRecord& entry) {
+    if (entry.debitItem == 0 || entry.creditItem == 0)
+        throw EntryWithoutItemError(std::string(kEntryWithoutItemMessage));
+}
+
+} // namespace
+
 std::int64_t insertEntry(Connection& db, const EntryRecord& entry, int today) {
+    requireItems(entry);
     db.run("INSERT INTO SiwakeTable (Tourokubi, Kousinbi, karikata, kasikata, Kingaku, Hizuke,"
            " PASSWORDCHK, Tekiyou) VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
            {today, today, entry.debitItem, entry.creditItem, entry.amount, entry.date,
@@ -115,6 +137,7 @@ std::int64_t insertEntry(Connection& db, const EntryRecord& entry, int today) {
 }
 
 void updateEntry(Connection& db, const EntryRecord& entry, int today) {
+    requireItems(entry);
     db.run("UPDATE SiwakeTable SET Kousinbi=?, karikata=?, kasikata=?, Kingaku=?, Hizuke=?,"
            " Tekiyou=? WHERE idNo=? AND PASSWORDCHK=0",
            {today, entry.debitItem, entry.creditItem, entry.amount, entry.date,
@@ -125,8 +148,17 @@ void deleteEntry(Connection& db, std::int64_t id) {
     db.run("DELETE FROM SiwakeTable WHERE idNo=? AND PASSWORDCHK=0", {id});
 }
 
-void deleteEntriesWithoutItems(Connection& db) {
+int deleteEntriesWithoutItems(Connection& db) {
+    // Looked for first, so that a start writes nothing when there is nothing to remove (and a
+    // year that can only be viewed opens).
+    Statement found = db.prepare(
+        "SELECT count(*) FROM SiwakeTable WHERE (karikata=0 OR kasikata=0) AND PASSWORDCHK=0");
+    found.step();
+    const int count = static_cast<int>(found.integer(0));
+    found.reset();
+    if (count == 0) return 0;
     db.run("DELETE FROM SiwakeTable WHERE (karikata=0 OR kasikata=0) AND PASSWORDCHK=0");
+    return count;
 }
 
 } // namespace tobira

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,16 @@ namespace tobira {
 
 // Tekiyou holds at most this many CP932 bytes.
 inline constexpr int kDescriptionBytes = 100;
+
+inline constexpr std::string_view kEntryWithoutItemMessage =
+    "科目が選ばれていないため登録できません。\r\n"
+    "この科目分類には選べる科目がありません。別の科目分類を選ぶか、科目設定で科目を表示にしてください。";
+
+// An entry without a debit or a credit item cannot be written.
+class EntryWithoutItemError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct EntryRecord {
     std::int64_t id = 0;
@@ -40,7 +52,8 @@ struct BalanceQuery {
     int excludedItem = 0;
 };
 // The item's balance at the start of the day: its opening balance plus the movements dated from
-// the period start up to the day before.
+// the period start up to the day before. DatabaseError with kAmountOutOfRangeMessage when a sum
+// leaves the amount range.
 std::int64_t balanceBefore(Connection& db, const AccountCache& accounts, int date,
                            const BalanceQuery& query);
 
@@ -51,11 +64,13 @@ std::optional<int> nextEntryDate(Connection& db, int itemId, int after);
 // The ids of items that occur as debit or credit item in any entry.
 std::vector<int> itemsInUse(Connection& db);
 
-// Writes; the description is cut to the width of Tekiyou without splitting a character.
+// Writes; the description is cut to the width of Tekiyou without splitting a character. An
+// entry whose debit or credit item is 0 raises EntryWithoutItemError.
 std::int64_t insertEntry(Connection& db, const EntryRecord& entry, int today);
 void updateEntry(Connection& db, const EntryRecord& entry, int today);
 void deleteEntry(Connection& db, std::int64_t id);
-// Removes entries that lack a debit or a credit item.
-void deleteEntriesWithoutItems(Connection& db);
+// Removes entries that lack a debit or a credit item; returns how many. Writes only when there
+// is one.
+int deleteEntriesWithoutItems(Connection& db);
 
 } // namespace tobira

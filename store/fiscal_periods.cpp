@@ -4,6 +4,7 @@
 #include "foundation/files.h"
 #include "foundation/ini_file.h"
 #include "foundation/text.h"
+#include "store/store_errors.h"
 
 namespace tobira {
 
@@ -16,7 +17,8 @@ constexpr int kMaxListedYears = 50;
 
 int yearNumber(const std::string& yearName) {
     if (yearName.size() != 4 || !allDigits(yearName)) return 0;
-    return std::stoi(yearName);
+    const int year = std::stoi(yearName);
+    return year >= kFirstFiscalYear && year <= kLastFiscalYear ? year : 0;
 }
 
 } // namespace
@@ -40,6 +42,12 @@ FiscalPeriod selectPeriod(const fs::path& dataRoot, int n) {
     period.selected = n;
     const std::string section = std::to_string(n);
     period.yearName = ini.read(section, "データ");
+    if (!period.yearName.empty() && yearNumber(period.yearName) == 0)
+        throw StoreError("会計期間の設定「" + periodFile(dataRoot).string() + "」の" +
+                         std::to_string(ini.lineOf(section, "データ")) + "行目「データ=" +
+                         period.yearName + "」は年度として使えません。\r\n年度は " +
+                         std::to_string(kFirstFiscalYear) + " から " +
+                         std::to_string(kLastFiscalYear) + " までの 4 桁の西暦で書きます。");
     period.editable = ini.read(section, "更新") == kEditable;
     while (period.count < kMaxPeriods && ini.hasSection(std::to_string(period.count + 1)))
         ++period.count;
@@ -91,7 +99,8 @@ std::vector<YearListEntry> listYears(const fs::path& dataRoot, const FiscalPerio
     for (int n = 1; n <= kMaxListedYears; ++n) {
         const std::string yearName = ini.read(std::to_string(n), "データ");
         std::error_code ec;
-        if (yearName.empty() || !fs::is_directory(dataRoot / yearName, ec)) break;
+        // A name that is no year never names a folder, inside the data root or out of it.
+        if (yearNumber(yearName) == 0 || !fs::is_directory(dataRoot / yearName, ec)) break;
         entries.push_back({yearName + "年度", n, n == current.selected});
     }
     return entries;

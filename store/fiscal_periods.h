@@ -11,6 +11,10 @@ namespace tobira {
 inline constexpr std::string_view kPeriodFileName = "SuitouSet.ini";
 inline constexpr std::string_view kEditable = "可";
 inline constexpr std::string_view kClosed = "不可";
+// Years a period can name: the date input takes years after 1800, and the newest period's two
+// extra months must still be four-digit dates.
+inline constexpr int kFirstFiscalYear = 1801;
+inline constexpr int kLastFiscalYear = 9998;
 
 struct FiscalPeriod {
     int selected = 0;      // number of the period whose data is open
@@ -47,6 +51,8 @@ struct YearListEntry {
 std::filesystem::path periodFile(const std::filesystem::path& dataRoot);
 // The period named by "会期" of "会計セット" (1 when absent).
 int startPeriodNumber(const std::filesystem::path& dataRoot);
+// StoreError naming the file and line when "データ" is there but is no year in
+// kFirstFiscalYear..kLastFiscalYear.
 FiscalPeriod selectPeriod(const std::filesystem::path& dataRoot, int n);
 // start ≤ date ≤ extended end.
 bool periodContains(const FiscalPeriod& period, int date);

@@ -19,7 +19,31 @@ std::string lower(std::string_view s) {
 
 } // namespace
 
+bool DatabaseError::isBusy() const {
+    return (code_ & 0xFF) == SQLITE_BUSY || (code_ & 0xFF) == SQLITE_LOCKED;
+}
+
+std::string fileUri(const std::filesystem::path& path, std::string_view query) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path.string()) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += digits[c >> 4];
+            uri += digits[c & 0x0F];
+        }
+    }
+    if (!query.empty()) uri += "?" + std::string(query);
+    return uri;
+}
+
 std::string databaseMessage(int code, std::string_view engineText) {
+    // SUM over amounts past the 64-bit range.
+    if (engineText == "integer overflow") return std::string(kAmountOutOfRangeMessage);
     switch (code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -32,6 +56,8 @@ std::string databaseMessage(int code, std::string_view engineText) {
                std::string(engineText) + ")";
     case SQLITE_FULL:
         return "ディスクがいっぱいのため書き込めませんでした。(" + std::string(engineText) + ")";
+    case SQLITE_READONLY:
+        return "この年度のデータは読み取り専用のため編集できません。(" + std::string(engineText) + ")";
     default:
         return std::string(engineText);
     }

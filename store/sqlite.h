@@ -22,6 +22,8 @@ public:
     DatabaseError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
     // The engine's result code (SQLITE_BUSY, SQLITE_NOTADB …).
     int code() const { return code_; }
+    // Another program held the data past the busy wait (SQLITE_BUSY or SQLITE_LOCKED).
+    bool isBusy() const;
 
 private:
     int code_;
@@ -110,5 +112,13 @@ private:
 
 // The message for an engine result code, in the user's words where one exists.
 std::string databaseMessage(int code, std::string_view engineText);
+
+// Said when an amount or a sum of amounts leaves the 64-bit range, by every path that meets it.
+inline constexpr std::string_view kAmountOutOfRangeMessage =
+    "金額の合計が扱える範囲（およそ ±922京円）を超えます。金額を確かめてください。";
+
+// "file:" URI of a path, every character outside the unreserved set percent-encoded, with an
+// optional query ("mode=ro").
+std::string fileUri(const std::filesystem::path& path, std::string_view query = {});
 
 } // namespace tobira

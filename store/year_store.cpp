@@ -30,17 +30,25 @@ void YearStore::readControlRow() { control_ = tobira::readControlRow(db()); }
 
 void YearStore::loadCaches() { accounts_.load(db()); }
 
+void YearStore::requireWritable() const {
+    if (readOnly()) throw ReadOnlyYearError(std::string(kReadOnlyYearMessage));
+}
+
 void YearStore::switchToYear(int n) {
-    const FiscalPeriod previous = period_;
-    try {
-        selectPeriod(n);
-        openSelectedYear();
-    } catch (...) {
-        // The year that was open stays open, and so does its period.
-        period_ = previous;
-        throw;
-    }
-    readControlRow();
+    // Everything of the new year is made aside and taken over only when all of it is there.
+    const FiscalPeriod period = tobira::selectPeriod(dataRoot(), n);
+    if (period.year() == 0)
+        throw StoreError("会計期間の設定「" + periodFile(dataRoot()).string() + "」に期間 " +
+                         std::to_string(n) + " の年度がありません。");
+    auto opened = std::make_unique<YearDatabase>(dataRoot() / period.yearName, password_,
+                                                 period.year(), paths_.shipped(kChartFileName));
+    ControlValues control = tobira::readControlRow(opened->connection());
+    AccountCache accounts = accounts_;
+    accounts.load(opened->connection());
+    period_ = period;
+    database_ = std::move(opened);
+    control_ = std::move(control);
+    accounts_ = std::move(accounts);
 }
 
 } // namespace tobira

@@ -29,6 +29,10 @@ public:
     void openSelectedYear();
     bool isOpen() const { return database_ != nullptr; }
     Connection& db();
+    // The open year can only be viewed (its files or folder cannot be written).
+    bool readOnly() const { return database_ != nullptr && database_->readOnly(); }
+    // ReadOnlyYearError with kReadOnlyYearMessage when the open year can only be viewed.
+    void requireWritable() const;
 
     void readControlRow();
     const ControlValues& control() const { return control_; }
@@ -41,8 +45,9 @@ public:
     // Entries of the chart-sales item stay out of lists and sums while the chart link is off.
     int excludedItem() const { return control_.chartLink ? 0 : accounts_.chartSalesItemId(); }
 
-    // The store side of switching year: select, open and read the control row. The caller asks
-    // for the year's password and then reloads the caches.
+    // The store side of switching year: select, open, read the control row and load the caches,
+    // all or nothing: on any failure the year that was open stays open with its period, control
+    // values and caches. The caller then asks for the year's password.
     void switchToYear(int n);
 
 private:

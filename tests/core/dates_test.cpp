@@ -139,6 +139,10 @@ TEST(Dates, GeneralDateInput) {
         {"1800/1/1", 2008, 0},
         {"1801/1/1", 2008, 18010101},
         {"20 08/3/5", 2008, 0},
+        // Eight characters with a space and no separator: no date, whichever space.
+        {"2008 315", 2008, 0},
+        {"2008　315", 2008, 0},
+        {" 2008315", 2008, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(generalDateInput(c.text, c.fiscalYear), c.expected) << c.text;
@@ -183,8 +187,27 @@ TEST(Dates, EraDateInput) {
         {"0/3/15", 0},
         {"", 0},
         {"X20/3/15", 0},
+        // Each era holds only its own days.
+        {"R1/4/30", 0},
+        {"H32/1/1", 0},
+        {"H31/4/30", 20190430},
+        {"H31/5/1", 0},
+        {"S64/1/7", 19890107},
+        {"S64/1/8", 0},
+        {"H1/1/7", 0},
+        {"T1/7/29", 0},
+        {"T1/7/30", 19120730},
+        {"h310501", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(eraDateInput(c.text), c.expected) << c.text;
+}
+
+TEST(Dates, ArithmeticPastFourDigitYearsIsAnError) {
+    EXPECT_THROW(addDays(20080101, 2000000000), DateError);
+    EXPECT_THROW(addDays(20080101, -2000000000), DateError);
+    EXPECT_THROW(addMonths(20080101, 2000000000), DateError);
+    EXPECT_EQ(addDays(99991230, 1), 99991231);
+    EXPECT_THROW(addDays(99991231, 1), DateError);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "store/default_chart.h"
 
 #include "store/account_cache.h"
+#include "store/statements.h"
 #include "store/year_database.h"
+#include "store/year_folder_lock.h"
 #include "support/year_fixture.h"
 
 #include <gtest/gtest.h>
@@ -102,12 +104,21 @@ TEST(DefaultChart, SalesAndRentRowsAddTheirSecondItems) {
     EXPECT_EQ(accounts.chartSalesItemId(), 4);
 }
 
-TEST(DefaultChart, FileShapesThatImportNothingOrEverything) {
+// The table files and anything else but the lock file in the year folder.
+std::vector<std::string> leftInFolder(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != kYearLockFileName) names.push_back(it->path().filename().string());
+    return names;
+}
+
+TEST(DefaultChart, FileShapesThatReadNothingOrEverything) {
     struct Case {
         const char* what;
         std::string text;
-        int classes;
-        int items;
+        size_t classes;
+        size_t items;
     };
     const Case cases[] = {
         {"header on the first line is not found",
@@ -116,25 +127,80 @@ TEST(DefaultChart, FileShapesThatImportNothingOrEverything) {
          "x\r\n[白色申告]\r\n1,現金,true,true,true,false,false,0,true\r\n"
          "9,雑収入,false,true,true,false,true,3,true",
          0, 2},
-        {"too few fields insert empty values", "x\r\n[白色申告]\r\n13,交通費\r\n[END]\r\n", 0, 1},
+        {"too few fields give empty values", "x\r\n[白色申告]\r\n13,交通費\r\n[END]\r\n", 0, 1},
         {"LF line ends", "x\n[科目分類]\n1,現金,true,true\n[END]\n", 1, 0},
     };
     for (const Case& c : cases) {
         TempFolder home;
         writeBytes(home / "k.txt", toCp932(c.text));
-        YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "k.txt");
-        EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuBunTable"), c.classes) << c.what;
-        EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuTable WHERE PASSWORDCHK=0"),
-                  c.items)
-            << c.what;
+        const Chart chart = readChart(home / "k.txt");
+        EXPECT_EQ(chart.classes.size(), c.classes) << c.what;
+        EXPECT_EQ(chart.items.size(), c.items) << c.what;
+        // None of them has a cash item, a sales item and class 1 together: no year from them.
+        EXPECT_THROW(YearDatabase(home / "2008", "kqxwnpl", 2008, home / "k.txt"), ChartFileError) << c.what;
+        EXPECT_TRUE(leftInFolder(home / "2008").empty()) << c.what << ": no table left behind";
     }
+    // The too-few-fields row is the item row as far as it goes: empty values for the rest.
+    TempFolder home;
+    writeBytes(home / "k.txt", toCp932("x\r\n[白色申告]\r\n13,交通費\r\n[END]\r\n"));
+    const Chart chart = readChart(home / "k.txt");
+    EXPECT_EQ(chart.items.at(0).name, "交通費");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(chart.items.at(0).shown.value));
 }
 
-TEST(DefaultChart, MissingFileLeavesOnlyTheControlRows) {
+TEST(DefaultChart, ChartsThatMakeNoYearAreRefusedAndLeaveNoTable) {
+    struct Case {
+        const char* what;
+        bool present;
+        std::string bytes;
+        const char* why;
+    };
+    const std::string good = chartText("1,現金,true,true\r\n9,収入,false,true\r\n",
+                                       "1,現金,true,true,true,false,false,0,true\r\n"
+                                       "9,売上,false,true,true,false,false,1,false\r\n");
+    const Case cases[] = {
+        {"missing", false, "", "ファイルがありません"},
+        {"empty", true, "", "科目分類（1）がありません"},
+        {"garbage", true, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "科目分類（1）がありません"},
+        {"no cash item first", true,
+         toCp932(chartText("1,現金,true,true\r\n", "9,売上,false,true,true,false,false,1,false\r\n")),
+         "最初の科目が現金"},
+        {"no sales item", true,
+         toCp932(chartText("1,現金,true,true\r\n", "1,現金,true,true,true,false,false,0,true\r\n")),
+         "売上（申告書の 1 行目）の科目がありません"},
+        {"UTF-8 without the mark but not a chart", true, "説明だけのファイル\r\n", "科目分類（1）がありません"},
+    };
+    for (const Case& c : cases) {
+        TempFolder home;
+        if (c.present) writeBytes(home / "k.txt", c.bytes);
+        try {
+            YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "k.txt");
+            FAIL() << c.what << ": a year was made";
+        } catch (const ChartFileError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("k.txt"), std::string::npos) << c.what << ": " << message;
+            EXPECT_NE(message.find(c.why), std::string::npos) << c.what << ": " << message;
+        }
+        EXPECT_TRUE(leftInFolder(home / "2008").empty()) << c.what << ": no table at all";
+    }
+    // A chart saved as UTF-8 (with or without the mark) is read as it was written.
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
+        TempFolder home;
+        writeBytes(home / "k.txt", mark + good);
+        YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "k.txt");
+        EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuBunTable"), 2);
+        EXPECT_EQ(Statements(year.connection()).fetchValue(
+                      "SELECT KamokuName FROM KamokuTable WHERE Kamokuid=3", "KamokuName"),
+                  "売上");
+    }
+    // Only the tables that need the chart need it: a lost record table comes back without one.
     TempFolder home;
-    YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "absent.txt");
-    EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuBunTable"), 0);
-    EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM KamokuTable"), 1);
+    writeBytes(home / "k.txt", toCp932(good));
+    { YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "k.txt"); }
+    fs::remove(home / "2008" / kRecordTableFile);
+    fs::remove(home / "k.txt");
+    YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "k.txt");
+    EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM EtcSetTable"), 0);
 }
 
 TEST(DefaultChart, BadRowsNameTheLineAndLeaveNoTableBehind) {
@@ -149,6 +215,9 @@ TEST(DefaultChart, BadRowsNameTheLineAndLeaveNoTableBehind) {
          toCp932(chartText("1,現金,true,true\r\n2,預金,maybe,true\r\n", "")), "4行目", kClassTableFile},
         {"a class number that is no number",
          toCp932(chartText("1,現金,true,true\r\n", "x,現金,true,true,true,false,false,0,true\r\n")),
+         "6行目", kItemTableFile},
+        {"an eleven-digit class number",
+         toCp932(chartText("1,現金,true,true\r\n", "12345678901,現金,true,true,true,false,false,0,true\r\n")),
          "6行目", kItemTableFile},
         {"bytes that are not CP932",
          toCp932("x\r\n[科目分類]\r\n1,現金,true,true\r\n") + "2,\x81\x20,true,true\r\n[END]\r\n",

@@ -2,8 +2,26 @@
 #include "foundation/home.h"
 #include "support/temp_folder.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// The disk's answer to fsync, for the test of a write whose flush fails. The program's own calls
+// reach this definition before the C library's.
+namespace {
+std::atomic<bool> failNextFsync{false};
+}
+extern "C" int fsync(int fd) {
+    if (failNextFsync.exchange(false)) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace tobira {
 namespace {
@@ -94,6 +112,56 @@ TEST(Home, ShippedFilesInTheHomeWinOverThoseBesideTheProgram) {
     EXPECT_EQ(paths.shipped("tango.txt"), root / "home/tango.txt");
     EXPECT_EQ(paths.shipped("absent.txt"), root / "home/absent.txt");
     EXPECT_EQ(paths.dataRoot(), root / "home/sinkokudat");
+}
+
+int openDescriptors() {
+    int count = 0;
+    DIR* folder = ::opendir("/proc/self/fd");
+    while (::readdir(folder) != nullptr) ++count;
+    ::closedir(folder);
+    return count;
+}
+
+unsigned modeOf(const std::filesystem::path& file) {
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(Files, AtomicWriteKeepsModeAndLinksAndClosesOnAFailedFlush) {
+    TempFolder root;
+    // A file the user made owner-only stays so; a new one gets the mode asked for.
+    writeBytes(root / "private.ini", "old");
+    ::chmod((root / "private.ini").c_str(), 0600);
+    atomicWriteFile(root / "private.ini", "new");
+    EXPECT_EQ(modeOf(root / "private.ini"), 0600u);
+    ::chmod((root / "private.ini").c_str(), 0640);
+    atomicWriteFile(root / "private.ini", "newer");
+    EXPECT_EQ(modeOf(root / "private.ini"), 0640u);
+    atomicWriteFile(root / "fresh.ini", "x", kOwnerOnlyFilePerms);
+    EXPECT_EQ(modeOf(root / "fresh.ini"), 0600u);
+
+    // A symbolic link stays a link; the file it names gets the bytes.
+    writeBytes(root / "real/settings.ini", "old");
+    std::filesystem::create_symlink("real/settings.ini", root / "link.ini");
+    atomicWriteFile(root / "link.ini", "through the link");
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "link.ini"));
+    EXPECT_EQ(readBytes(root / "real/settings.ini"), "through the link");
+
+    // A flush that fails leaves the old file, no temporary and no open descriptor.
+    const int before = openDescriptors();
+    failNextFsync = true;
+    EXPECT_THROW(atomicWriteFile(root / "private.ini", "lost"), FileError);
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(readBytes(root / "private.ini"), "newer");
+    EXPECT_EQ(folderEntries(root.path()), "fresh.ini,link.ini,private.ini,real");
+}
+
+TEST(Files, ReadingAFolderInTheFilesPlaceIsAnError) {
+    TempFolder root;
+    std::filesystem::create_directories(root / "Zuzad.ini");
+    EXPECT_THROW(readFileBytes(root / "Zuzad.ini"), FileError);
+    EXPECT_THROW(readFileBytes(root / "missing"), FileError);
 }
 
 } // namespace

@@ -125,6 +125,30 @@ TEST(FiscalPeriods, FirstPeriodFileIsExactlyTheseLines) {
     EXPECT_TRUE(period.editable);
 }
 
+TEST(FiscalPeriods, YearNamesTheProgramCannotHoldNameTheirLine) {
+    for (const char* name : {"9999", "0999", "1800", "20O8", "../x"}) {
+        testing::TempFolder home;
+        const auto root = home / "sinkokudat";
+        testing::writeBytes(root / "SuitouSet.ini",
+                            toCp932(std::string("[会計セット]\r\n会期=1\r\n\r\n[1]\r\nデータ=") + name +
+                                    "\r\n更新=可\r\n"));
+        try {
+            selectPeriod(root, 1);
+            FAIL() << name << " was taken for a year";
+        } catch (const StoreError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("SuitouSet.ini"), std::string::npos) << message;
+            EXPECT_NE(message.find("5行目「データ=" + std::string(name) + "」"), std::string::npos) << message;
+        }
+        // The year list never offers it either.
+        std::filesystem::create_directories(root / name);
+        EXPECT_TRUE(listYears(root, FiscalPeriod{}).empty()) << name;
+    }
+    testing::TempFolder home;
+    testing::writePeriods(home / "sinkokudat", {9998});
+    EXPECT_EQ(selectPeriod(home / "sinkokudat", 1).extendedEnd, 99990228);
+}
+
 TEST(YearStore, SwitchingYearReadsTheOtherFolderAndStaysOnFailure) {
     testing::YearFixture year({2008, 2009});
     const int cash = year.item("現金");

@@ -145,10 +145,15 @@ TEST(Entries, ItemQueryOrderAndWrites) {
 TEST(Entries, EntriesWithoutItemsAreDeletedAndTheControlRowStays) {
     YearFixture year;
     const int cash = year.item("現金");
-    year.addEntry(20080301, cash, 0, 100);
-    year.addEntry(20080301, 0, cash, 100);
+    // Such entries come from older data or other programs: the writers here refuse them.
+    const std::string insert = "INSERT INTO SiwakeTable (Hizuke, karikata, kasikata, Kingaku, PASSWORDCHK)"
+                               " VALUES (20080301, ?, ?, 100, 0)";
+    year.db().run(insert, {cash, 0});
+    year.db().run(insert, {0, cash});
+    EXPECT_THROW(year.addEntry(20080301, cash, 0, 100), EntryWithoutItemError);
     year.addEntry(20080301, cash, year.item("売上"), 100);
-    deleteEntriesWithoutItems(year.db());
+    EXPECT_EQ(deleteEntriesWithoutItems(year.db()), 2);
+    EXPECT_EQ(deleteEntriesWithoutItems(year.db()), 0);
     EXPECT_EQ(entriesOfItem(year.db(), 20080101, 20081231, cash, 0).size(), 1u);
     year.store.readControlRow();
     EXPECT_EQ(year.store.control().dataYear, 2008);

@@ -4,6 +4,7 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tobira {
 namespace {
@@ -113,6 +114,63 @@ TEST(Settings, SectionTextReadsDownloadedFiles) {
     EXPECT_EQ(readSectionText(text, "[absent]", "Ver", "0"), "0");
 }
 
+TEST(Settings, ValuesWithLineEndsAreRefusedAndTheFileKept) {
+    TempFolder home;
+    const auto ini = home / "Zuzad.ini";
+    writeSetting(ini, zuzad::TablePassword, "secret");
+    const std::string before = readBytes(ini);
+    for (const char* value : {"x\r\n[データベース]\r\nテーブルパスワード=abc", "x\ny", "x\ry"}) {
+        EXPECT_THROW(writeSetting(ini, zuzad::SenderName, value), SettingsError) << value;
+        EXPECT_EQ(readBytes(ini), before);
+    }
+    EXPECT_THROW(writeSetting(ini, "a\r\nb", "key", "v"), SettingsError);
+    EXPECT_EQ(readSetting(ini, zuzad::TablePassword), "secret");
+}
+
+TEST(Settings, ZuzadIsMadeOwnerOnlyAndAnExistingModeIsKept) {
+    TempFolder home;
+    const auto ini = home / "Zuzad.ini";
+    auto mode = [](const std::filesystem::path& file) {
+        struct stat status {};
+        ::stat(file.c_str(), &status);
+        return status.st_mode & 07777;
+    };
+    writeSetting(ini, zuzad::ColourScheme, "3");
+    EXPECT_EQ(mode(ini), 0600u) << "it holds the table password";
+    ::chmod(ini.c_str(), 0640);
+    writeSetting(ini, zuzad::ColourScheme, "4");
+    EXPECT_EQ(mode(ini), 0640u);
+    // Through a link to the user's own copy.
+    const auto elsewhere = home / "dotfiles" / "Zuzad.ini";
+    writeBytes(elsewhere, toCp932("[表示設定]\r\n色設定=5\r\n"));
+    std::filesystem::remove(ini);
+    std::filesystem::create_symlink(elsewhere, ini);
+    writeSetting(ini, zuzad::ZoomStep, "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_EQ(readSetting(elsewhere, zuzad::ZoomStep), "2");
+    EXPECT_EQ(readSetting(elsewhere, zuzad::ColourScheme), "5");
+}
+
+TEST(Settings, Utf8FileIsReadAsUtf8AndWrittenBackInCp932) {
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
+        TempFolder home;
+        const auto ini = home / "Zuzad.ini";
+        // As an editor on this system saves it.
+        writeBytes(ini, mark + "; 自分で書いた設定\n[データベース]\nテーブルパスワード=ひみつ\n[表示設定]\n色設定=4\n");
+        EXPECT_EQ(readSetting(ini, zuzad::TablePassword), "ひみつ") << mark.size();
+        EXPECT_EQ(readSetting(ini, zuzad::ColourScheme), "4");
+        writeSetting(ini, zuzad::ZoomStep, "3");
+        const std::string bytes = readBytes(ini);
+        EXPECT_EQ(bytes, toCp932("; 自分で書いた設定\r\n[データベース]\r\nテーブルパスワード=ひみつ\r\n"
+                                 "[表示設定]\r\n色設定=4\r\n拡大設定=3\r\n"))
+            << "one encoding, no mark";
+        EXPECT_EQ(readSetting(ini, zuzad::TablePassword), "ひみつ");
+    }
+    // Shift-JIS stays Shift-JIS, plain ASCII is either.
+    EXPECT_FALSE(IniFile::fromBytes(toCp932("[表示設定]\r\n色設定=4\r\n")).readAsUtf8());
+    EXPECT_FALSE(IniFile::fromBytes("[a]\r\nb=c\r\n").readAsUtf8());
+}
+
 TEST(WindowMemory, StoredCrosswiseAndRestoredCorrectly) {
     TempFolder home;
     const auto form = home / "Form.ini";
@@ -201,6 +259,18 @@ TEST(GridWidths, KeyIsMatchedWholeAndOtherGridsStay) {
     EXPECT_LT(text.find("hinmokuset"), text.find("mototyo"));
     EXPECT_EQ(text.find("\r\n\r\nmototyo\r\n") != std::string::npos, true)
         << "a new section follows an empty line";
+}
+
+TEST(GridWidths, BadBytesInAnotherLineNeverBlockTheWrite) {
+    TempFolder home;
+    const auto store = home / "suitoGridSize.dat";
+    const std::string foreign = "\x81\x20" "broken=\xff\xfe";
+    writeBytes(store, "\r\nother\r\n" + foreign + "\r\n[END]\r\n");
+    writeGridWidths(store, "mototyo", "tukihi,kingaku", "80,120", 2);
+    EXPECT_EQ(readGridWidths(store, "mototyo", "tukihi,kingaku", 2), "80,120");
+    writeGridWidths(store, "mototyo", "tukihi,kingaku", "90,130", 2);
+    EXPECT_EQ(readGridWidths(store, "mototyo", "tukihi,kingaku", 2), "90,130");
+    EXPECT_NE(readBytes(store).find(foreign + "\r\n"), std::string::npos) << "kept byte for byte";
 }
 
 } // namespace

@@ -125,5 +125,12 @@ TEST(FieldValues, NullGivesTheDefault) {
     EXPECT_FALSE(fieldBoolean(FieldValue{std::int64_t{0}}, true));
 }
 
+TEST(Text, SumOfItemsPastTheAmountRangeIsAnError) {
+    EXPECT_EQ(sumOfItems("9223372036854775806,1"), 9223372036854775807);
+    EXPECT_THROW(sumOfItems("9223372036854775807,1"), ConversionError);
+    EXPECT_THROW(sumOfItems("-9223372036854775807,-1,-1"), ConversionError);
+    EXPECT_EQ(sumOfItems("9223372036854775807,1,5", 1, 1), 9223372036854775807);
+}
+
 } // namespace
 } // namespace tobira

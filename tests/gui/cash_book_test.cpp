@@ -5,7 +5,10 @@
 #include "foundation/settings.h"
 #include "gui_tests.h"
 #include "store/control_row.h"
+#include "support/as_ordinary_user.h"
 #include "support/gui_support.h"
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -247,6 +250,8 @@ private slots:
         writeBytes(gui.home / "tango.txt", toCp932("家賃\r\n電気代\r\n\r\n"));
         OpenCashBook book(gui, 1);
         QString description;
+        // Closing with a description typed asks first.
+        gui.prompter.expect(Answer::Yes);
         whenModal<EntryFormWindow>([&](EntryFormWindow* form) {
             form->descriptionField()->setFocus();
             form->descriptionField()->insert(QStringLiteral("3月"));
@@ -506,6 +511,104 @@ private slots:
         press(Qt::Key_F2);
         QCOMPARE(gui.prompter.lastText(), QStringLiteral("データを登録しますか"));
         QCOMPARE(entriesOn(gui.program, 20080305, "現金").size(), size_t(2));
+    }
+
+    void readOnlyYearIsViewedAndEveryEditRefusedInWords() {
+        GuiProgram gui(20080305);
+        openYears(gui.program, {2008});
+        const int cash = itemId(gui.program, "現金"), sales = itemId(gui.program, "売上");
+        insertEntry(gui.program.store.db(), {0, 20080305, cash, sales, 500, "a"}, 20080301);
+        const auto folder = gui.program.store.yearFolder();
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) ::chmod(entry.path().c_str(), 0444);
+        ::chmod(folder.c_str(), 0555);
+        {
+            // Opened the way a user without write permission opens it.
+            AsOrdinaryUser ordinary;
+            gui.program.store.selectPeriod(1);
+            gui.program.store.openSelectedYear();
+            gui.program.store.readControlRow();
+            gui.program.store.loadCaches();
+        }
+        QVERIFY(gui.program.store.readOnly());
+        OpenCashBook book(gui, 1);
+        const QString refusal = QString::fromUtf8(kReadOnlyYearMessage.data(), int(kReadOnlyYearMessage.size()));
+        // Should a form open after all, it is closed and counted.
+        auto formOpened = whenModal<EntryFormWindow>([](EntryFormWindow* form) { form->close(); }, 200);
+        press(Qt::Key_F2);
+        QCOMPARE(gui.prompter.lastText(), refusal);
+        book.window->setCursor(2, 0);
+        press(Qt::Key_F3);
+        QCOMPARE(gui.prompter.shown().size(), size_t(2));
+        QCOMPARE(gui.prompter.lastText(), refusal);
+        press(Qt::Key_Space);
+        press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(book.spoken(), std::string("1件のコピー"));
+        for (Qt::Key key : {Qt::Key_D, Qt::Key_X, Qt::Key_V}) {
+            press(key, Qt::ControlModifier);
+            QCOMPARE(gui.prompter.lastText(), refusal);
+        }
+        QCOMPARE(gui.prompter.shown().size(), size_t(5)); // no question before a refusal
+        QVERIFY(!*formOpened);
+        QCOMPARE(entriesOn(gui.program, 20080305, "現金").size(), size_t(1));
+        ::chmod(folder.c_str(), 0755);
+        // The watch for a form ends before the next test opens one.
+        QTest::qWait(250);
+    }
+
+    void registeringWithoutACounterItemIsRefused() {
+        GuiProgram gui(20080305);
+        openYears(gui.program, {2008});
+        // 収入 keeps only the chart-sales item, which the item list never offers.
+        gui.program.store.db().run("UPDATE KamokuTable SET HyoujiChk=0 WHERE Kamokubun=9 AND KarteUriageChk=0");
+        gui.program.store.loadCaches();
+        OpenCashBook book(gui, 1);
+        bool offered = false, stayed = false;
+        gui.prompter.expect(Answer::Ok);  // the refusal
+        gui.prompter.expect(Answer::Yes); // the discard question when the form is closed
+        whenModal<EntryFormWindow>([&](EntryFormWindow* form) {
+            offered = form->classList()->findText(QStringLiteral("収入")) >= 0;
+            form->classList()->setFocus();
+            form->classList()->setCurrentIndex(form->classList()->findText(QStringLiteral("収入")));
+            emit form->classList()->activated(form->classList()->currentIndex());
+            QVERIFY(!form->itemList()->isEnabled());
+            form->amountField()->setFocus();
+            type(QStringLiteral("1000"));
+            press(Qt::Key_F5);
+            stayed = form->isVisible();
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_F2);
+        QVERIFY2(offered, qPrintable(gui.prompter.lastText()));
+        QVERIFY(stayed);
+        QCOMPARE(gui.prompter.shown().at(0).text,
+                 QString::fromUtf8(kEntryWithoutItemMessage.data(), int(kEntryWithoutItemMessage.size())));
+        QVERIFY(entriesOn(gui.program, 20080305, "現金").empty());
+        QCOMPARE(testing::scalar(gui.program.store.db(), "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"), 0);
+    }
+
+    void escapeAfterTypingOnlyADescriptionAsksFirst() {
+        GuiProgram gui(20080305);
+        openYears(gui.program, {2008});
+        OpenCashBook book(gui, 1);
+        QString kept;
+        gui.prompter.expect(Answer::No);
+        gui.prompter.expect(Answer::Yes);
+        whenModal<EntryFormWindow>([&](EntryFormWindow* form) {
+            form->descriptionField()->setFocus();
+            type(QStringLiteral("abc"));
+            QVERIFY(!form->registerEnabled());
+            press(Qt::Key_Escape);
+            kept = form->isVisible() ? form->descriptionField()->text() : QString();
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_F2);
+        QCOMPARE(kept, QStringLiteral("abc"));
+        QCOMPARE(gui.prompter.shown().size(), size_t(2));
+        QCOMPARE(gui.prompter.shown()[0].caption, QStringLiteral("破棄確認"));
+        // Opened and closed without a change: nothing to ask.
+        whenModal<EntryFormWindow>([&](EntryFormWindow*) { press(Qt::Key_Escape); });
+        press(Qt::Key_F2);
+        QCOMPARE(gui.prompter.shown().size(), size_t(2));
     }
 
     void classWithoutItemsShowsAnEmptyLedger() {
