@@ -3,6 +3,7 @@
 #include "accounts/account_items_window.h"
 #include "accounts/opening_balances_window.h"
 #include "cashbook/cash_book_window.h"
+#include "help/help_window.h"
 #include "reports/aggregation_list_window.h"
 #include "reports/income_statement_window.h"
 
@@ -16,6 +17,7 @@ void registerWindows(Program& program) {
     };
     program.windows[WindowId::AggregationList] = [&program](QWidget* parent) { openAggregationList(program, parent); };
     program.windows[WindowId::IncomeStatement] = [&program](QWidget* parent) { openIncomeStatement(program, parent); };
+    program.windows[WindowId::Help] = [&program](QWidget* parent) { openHelpWindow(program, parent); };
 }
 
 } // namespace tobira
