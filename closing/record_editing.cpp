@@ -5,13 +5,13 @@
 
 namespace tobira {
 
-std::string_view rowStateText(RowState state) {
+std::string_view recordStateText(RecordState state) {
     switch (state) {
-    case RowState::Stored: return record_words::Stored;
-    case RowState::New: return record_words::New;
-    case RowState::Changed: return record_words::Changed;
-    case RowState::Deleted: return record_words::Deleted;
-    case RowState::None: break;
+    case RecordState::Stored: return record_words::Stored;
+    case RecordState::New: return record_words::New;
+    case RecordState::Changed: return record_words::Changed;
+    case RecordState::Deleted: return record_words::Deleted;
+    case RecordState::None: break;
     }
     return {};
 }
@@ -34,7 +34,7 @@ std::string ageText(int birthDate, int dataYear) {
 }
 
 DependantList::DependantList(std::vector<Dependant> stored, int dataYear) : dataYear_(dataYear) {
-    for (Dependant& dependant : stored) rows_.push_back({std::move(dependant), RowState::Stored});
+    for (Dependant& dependant : stored) rows_.push_back({std::move(dependant), RecordState::Stored});
 }
 
 int DependantList::rowCount() const { return rows_.empty() ? 1 : static_cast<int>(rows_.size()); }
@@ -59,7 +59,7 @@ int DependantList::add(const DependantValues& values) {
     dependant.relationship = values.relationship;
     dependant.birthDate = values.birthDate;
     dependant.familyEmployee = values.familyEmployee;
-    rows_.push_back({std::move(dependant), RowState::New});
+    rows_.push_back({std::move(dependant), RecordState::New});
     return static_cast<int>(rows_.size());
 }
 
@@ -71,15 +71,15 @@ void DependantList::change(int r, const DependantValues& values) {
     d.relationship = values.relationship;
     d.birthDate = values.birthDate;
     d.familyEmployee = values.familyEmployee;
-    if (target->state != RowState::New) target->state = RowState::Changed;
+    if (target->state != RecordState::New) target->state = RecordState::Changed;
 }
 
 DeleteCommand DependantList::deleteCommand(int r) const {
     const Row* found = row(r);
     if (found == nullptr) return DeleteCommand::None;
     switch (found->state) {
-    case RowState::New: return DeleteCommand::Clear;
-    case RowState::Deleted: return DeleteCommand::Withdraw;
+    case RecordState::New: return DeleteCommand::Clear;
+    case RecordState::Deleted: return DeleteCommand::Withdraw;
     default: return DeleteCommand::Delete;
     }
 }
@@ -89,8 +89,8 @@ void DependantList::applyDelete(int r) {
     if (target == nullptr) return;
     switch (deleteCommand(r)) {
     case DeleteCommand::Clear: rows_.erase(rows_.begin() + (r - 1)); break;
-    case DeleteCommand::Delete: target->state = RowState::Deleted; break;
-    case DeleteCommand::Withdraw: target->state = RowState::Changed; break;
+    case DeleteCommand::Delete: target->state = RecordState::Deleted; break;
+    case DeleteCommand::Withdraw: target->state = RecordState::Changed; break;
     case DeleteCommand::None: break;
     }
 }
@@ -99,7 +99,7 @@ bool DependantList::toggleFamilyEmployee(int r) {
     Row* target = at(r);
     if (target == nullptr) return false;
     target->values.familyEmployee = !target->values.familyEmployee;
-    if (target->state == RowState::Stored) target->state = RowState::Changed;
+    if (target->state == RecordState::Stored) target->state = RecordState::Changed;
     return target->values.familyEmployee;
 }
 
@@ -113,7 +113,7 @@ bool DependantList::spouseDuplicated() const {
 std::vector<DependantChange> DependantList::changes() const {
     std::vector<DependantChange> changes;
     for (const Row& r : rows_)
-        changes.push_back({r.values, r.state == RowState::Deleted ? DependantWrite::Delete
+        changes.push_back({r.values, r.state == RecordState::Deleted ? DependantWrite::Delete
                                                                   : DependantWrite::Keep});
     return changes;
 }
@@ -133,14 +133,14 @@ std::string DependantGrid::cell(int row, int column) const {
     case 2: return formatDate(isValidDate(d.birthDate) ? d.birthDate : 0, date_form::Era);
     case 3: return ageText(d.birthDate, list_.dataYear());
     case 4: return d.familyEmployee ? std::string(kCheckMark) : std::string();
-    case 5: return std::string(rowStateText(found->state));
+    case 5: return std::string(recordStateText(found->state));
     default: return {};
     }
 }
 
 RentList::RentList(const std::array<RentRecord, kRentRecordCount>& stored) {
     for (size_t i = 0; i < stored.size(); ++i)
-        rows_[i] = {stored[i], stored[i].id != 0 ? RowState::Stored : RowState::None};
+        rows_[i] = {stored[i], stored[i].id != 0 ? RecordState::Stored : RecordState::None};
 }
 
 void RentList::change(int r, const RentRecord& values) {
@@ -148,7 +148,7 @@ void RentList::change(int r, const RentRecord& values) {
     const std::int64_t id = target.values.id;
     target.values = values;
     target.values.id = id;
-    target.state = RowState::Changed;
+    target.state = RecordState::Changed;
 }
 
 std::array<RentRecord, kRentRecordCount> RentList::records() const {
@@ -167,7 +167,7 @@ std::string RentGrid::cell(int row, int column) const {
     case 0: return r.values.name;
     case 1: return r.values.address;
     case 2: return r.values.property;
-    case 3: return std::string(rowStateText(r.state));
+    case 3: return std::string(recordStateText(r.state));
     default: return {};
     }
 }

@@ -32,9 +32,9 @@ inline constexpr std::string_view RentKeys = "simei,jyusyo,tintai,jyotai";
 inline constexpr std::string_view RentStore = "tintai";
 } // namespace record_words
 
-enum class RowState { None, Stored, New, Changed, Deleted };
+enum class RecordState { None, Stored, New, Changed, Deleted };
 // "", "既存", "新規", "訂正", "削除".
-std::string_view rowStateText(RowState state);
+std::string_view recordStateText(RecordState state);
 
 // What the delete command does to a row, by the row's state.
 enum class DeleteCommand { None, Clear, Delete, Withdraw };
@@ -59,7 +59,7 @@ class DependantList {
 public:
     struct Row {
         Dependant values;
-        RowState state = RowState::Stored;
+        RecordState state = RecordState::Stored;
     };
 
     DependantList(std::vector<Dependant> stored, int dataYear);
@@ -112,7 +112,7 @@ class RentList {
 public:
     struct Row {
         RentRecord values;
-        RowState state = RowState::None;
+        RecordState state = RecordState::None;
     };
     explicit RentList(const std::array<RentRecord, kRentRecordCount>& stored);
     int rowCount() const { return kRentRecordCount; }

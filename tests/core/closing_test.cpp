@@ -95,10 +95,10 @@ TEST(Dependants, RowStatesFollowEveryCommand) {
     // Clearing the only new row leaves one empty row.
     EXPECT_EQ(list.add({"山田花子", "配偶者", 19680405, true}), 1);
     EXPECT_EQ(list.rowCount(), 1);
-    EXPECT_EQ(list.row(1)->state, RowState::New);
+    EXPECT_EQ(list.row(1)->state, RecordState::New);
     EXPECT_EQ(deleteCaption(list.deleteCommand(1)), "クリア");
     list.change(1, {"山田花子", "配偶者", 19680406, true});
-    EXPECT_EQ(list.row(1)->state, RowState::New) << "a row not stored yet stays new";
+    EXPECT_EQ(list.row(1)->state, RecordState::New) << "a row not stored yet stays new";
     list.applyDelete(1);
     EXPECT_FALSE(list.hasRows());
     EXPECT_EQ(list.rowCount(), 1);
@@ -107,13 +107,13 @@ TEST(Dependants, RowStatesFollowEveryCommand) {
     DependantList stored({{7, "山田花子", "配偶者", 19680405, 12, true}, {8, "山田一郎", "長男", 0, 0, false}}, 2008);
     EXPECT_EQ(deleteCaption(stored.deleteCommand(1)), "削除");
     stored.change(1, {"山田花子", "配偶者", 19680405, false});
-    EXPECT_EQ(stored.row(1)->state, RowState::Changed);
+    EXPECT_EQ(stored.row(1)->state, RecordState::Changed);
     EXPECT_EQ(stored.row(1)->values.months, 12) << "the settlement's months are kept";
     stored.applyDelete(2);
-    EXPECT_EQ(stored.row(2)->state, RowState::Deleted);
+    EXPECT_EQ(stored.row(2)->state, RecordState::Deleted);
     EXPECT_EQ(deleteCaption(stored.deleteCommand(2)), "削除取り消し");
     stored.applyDelete(2);
-    EXPECT_EQ(stored.row(2)->state, RowState::Changed);
+    EXPECT_EQ(stored.row(2)->state, RecordState::Changed);
     EXPECT_EQ(deleteCaption(stored.deleteCommand(2)), "削除");
     EXPECT_TRUE(stored.toggleFamilyEmployee(2));
     EXPECT_FALSE(stored.toggleFamilyEmployee(2));
@@ -163,16 +163,16 @@ TEST(Dependants, GridCellsAndStoring) {
 TEST(RentRecords, BothRowsAreAlwaysWritten) {
     YearFixture year;
     RentList list(readRentRecords(year.db()));
-    EXPECT_EQ(list.row(1).state, RowState::None);
+    EXPECT_EQ(list.row(1).state, RecordState::None);
     storeRentRecords(year.db(), list.records());
     EXPECT_EQ(scalar(year.db(), "SELECT count(*) FROM EtcSetTable WHERE syuno=3"), 2);
     EXPECT_EQ(scalar(year.db(), "SELECT count(*) FROM EtcSetTable WHERE syuno=3 AND num1=1"), 1);
     EXPECT_EQ(scalar(year.db(), "SELECT count(*) FROM EtcSetTable WHERE syuno=3 AND num1=2"), 1);
 
     RentList stored(readRentRecords(year.db()));
-    EXPECT_EQ(stored.row(2).state, RowState::Stored);
+    EXPECT_EQ(stored.row(2).state, RecordState::Stored);
     stored.change(2, {0, "大家次郎", "横浜市", "駐車場"});
-    EXPECT_EQ(stored.row(2).state, RowState::Changed);
+    EXPECT_EQ(stored.row(2).state, RecordState::Changed);
     const RentGrid grid(stored);
     EXPECT_EQ(grid.cell(2, 2), "駐車場");
     EXPECT_EQ(grid.cell(2, 3), "訂正");
