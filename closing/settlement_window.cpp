@@ -141,6 +141,8 @@ void SettlementWindow::buildGrids() {
 
     memo_ = new QPlainTextEdit(q(storedMemo_), this);
     memo_->setReadOnly(!editable_);
+    // Tab leaves the memo, as it leaves every other control.
+    memo_->setTabChangesFocus(true);
     memo_->setAttribute(Qt::WA_InputMethodEnabled, editable_);
     memo_->setFixedSize(500, 150);
     memo_->setFont(programFont(program_.state.fontSize));
@@ -246,10 +248,13 @@ void SettlementWindow::showEvent(QShowEvent* event) {
     for (int i = 0; i < 3; ++i) setCursor(static_cast<Grid>(i), 1, i == Statement ? 1 : 0);
     openingFocus_ = true;
     grids_[Statement]->setFocus();
-    // What the statement must say before it is read: a lowered deduction, what the form leaves out.
-    for (const std::string& message : settlement_.openingMessages()) conventions_.message(q(message));
     opened_ = true;
-    announceGrid(Statement, windowTitle().toStdString() + " " + std::string(settlement_words::StatementGridName));
+    // Once the window is on screen: what the statement must say before it is read (a lowered
+    // deduction, what the form leaves out), then the statement.
+    QTimer::singleShot(0, this, conventions_.command([this] {
+        for (const std::string& message : settlement_.openingMessages()) conventions_.message(q(message));
+        announceGrid(Statement, windowTitle().toStdString() + " " + std::string(settlement_words::StatementGridName));
+    }));
 }
 
 bool SettlementWindow::keyHook(QKeyEvent* event, QWidget* focus) {

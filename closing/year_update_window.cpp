@@ -30,6 +30,7 @@ YearUpdateWindow::YearUpdateWindow(Program& program, QWidget* parent)
     applySchemeColours(this, program_.state);
     memo_ = new QPlainTextEdit(shown(yearUpdateMemo(plan_)), this);
     memo_->setReadOnly(true);
+    memo_->setTabChangesFocus(true);
     memo_->setFont(programFont(program_.state.fontSize));
     memo_->setAccessibleName(q(year_update_words::Caption));
     memo_->setMinimumSize(520, 300);
