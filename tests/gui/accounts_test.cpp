@@ -81,7 +81,7 @@ struct OpenAccountItems {
         window = std::make_unique<AccountItemsWindow>(gui.program);
         window->show();
         (void)QTest::qWaitForWindowActive(window.get());
-        QTest::qWait(80);
+        settleAnnouncements();
     }
     // Selects the class in the list and moves to the grid with Enter.
     void openClass(std::string_view name) {
@@ -110,7 +110,7 @@ struct OpenOpeningBalances {
         window = std::make_unique<OpeningBalancesWindow>(gui.program);
         window->show();
         (void)QTest::qWaitForWindowActive(window.get());
-        QTest::qWait(80);
+        settleAnnouncements();
     }
     int rowOf(std::string_view name) const {
         for (int r = 1; r <= window->sheet().itemCount(); ++r)
@@ -655,7 +655,7 @@ private slots:
         balances.window->setCursor(1, kBalanceDebit);
         QVERIFY(!balances.window->action(QStringLiteral("change"))->isEnabled());
         press(Qt::Key_F3);
-        QTest::qWait(100);
+        settleAnnouncements();
         QCOMPARE(balances.cell(1, kBalanceDebit), std::string("0"));
         QVERIFY(!balances.window->sheet().dirty());
     }

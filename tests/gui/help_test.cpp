@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(gui.speech.lastSpoken(), std::string("Aの文"));
         gui.speech.clear();
         QTest::keyRelease(keyTarget(), Qt::Key_Return);
-        QTest::qWait(80);
+        settleAnnouncements();
         QCOMPARE(gui.speech.events(), std::vector<SpeechEvent>{});
         // Reading line by line still cuts off the line before.
         press(Qt::Key_Down);
@@ -202,7 +202,7 @@ private slots:
         gui.speech.clear();
         press(Qt::Key_Escape);
         QVERIFY(help.window->contentsList()->hasFocus());
-        QTest::qWait(80);
+        settleAnnouncements();
         QVERIFY2(gui.speech.spoken().empty(), "the reader says the focused cell itself");
         press(Qt::Key_Down);
         QCOMPARE(help.spoken(), std::string("大目次　C"));
@@ -237,7 +237,7 @@ private slots:
         book.show();
         QVERIFY(QTest::qWaitForWindowActive(&book));
         book.grid()->setFocus();
-        QTest::qWait(80);
+        settleAnnouncements();
         std::string heard;
         whenModal<HelpWindow>([&](HelpWindow* help) {
             heard = spokenAfterDelay(gui.speech);

@@ -176,7 +176,7 @@ public:
             book->setCursor(2, 1);
         }
         if (EntryFormWindow* form = entryForm()) form->descriptionField()->setFocus();
-        QTest::qWait(80);
+        settleAnnouncements();
     }
 
     CashBookWindow* cashBook() { return kind_ == KeyWindow::CashBook ? static_cast<CashBookWindow*>(window_.get()) : nullptr; }
@@ -202,7 +202,7 @@ public:
             openedMenu = writtenCaption(menu->title());
             menu->close();
         }
-        QTest::qWait(80);
+        settleAnnouncements();
     }
     std::string spoken() { return gui.speech.lastSpoken(); }
     int from() { return cashBook()->session().page().range().from; }
