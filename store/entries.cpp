@@ -2,7 +2,6 @@
 
 #include "foundation/text.h"
 
-
 namespace tobira {
 
 void readEntriesOfItem(Connection& db, int from, int to, int itemId, int excludedItem,
@@ -144,6 +143,14 @@ std::vector<int> itemsInUse(Connection& db) {
     std::vector<int> ids;
     while (rows.step()) ids.push_back(static_cast<int>(rows.integer(0)));
     return ids;
+}
+
+int entryCountOfItem(Connection& db, int itemId) {
+    Statement count = db.prepare(
+        "SELECT count(*) FROM SiwakeTable WHERE (karikata=?1 OR kasikata=?1) AND PASSWORDCHK=0");
+    count.bind(1, itemId);
+    count.step();
+    return static_cast<int>(count.integer(0));
 }
 
 namespace {
