@@ -1,9 +1,9 @@
 // Every step a key triggers in the cash book, through the real window on the offscreen platform,
 // on generated years of 10,000, 100,000 and 1,000,000 entries: opening a ledger in each view
-// (the cash item, and 収入 whose item menu asks which items are in use), a cursor move with its
-// menu update and repaint, a mark, a view switch and a page move. Each key goes in as a key
-// event on the focused grid and the time runs until the window has repainted; the announcement
-// that follows 50 ms later is not part of it.
+// (the cash item, 収入 whose item menu asks which items are in use, an expense line), a cursor
+// move with its menu update and repaint, a mark, a view switch and a page move. Each key goes
+// in as a key event on the focused grid and the time runs until the window has repainted; the
+// announcement that follows 50 ms later is not part of it.
 //
 // Run with --benchmark_filter=/100000 (and so on) to take one size; a size is generated the
 // first time it is asked for (see year_generator.h).
@@ -102,7 +102,7 @@ BENCHMARK(OpenCashYearView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterat
 // 収入 has several items: opening it first asks which of them are in use.
 void OpenIncomeDayView(benchmark::State& state) { openLedger(state, 9, ViewKind::Day); }
 BENCHMARK(OpenIncomeDayView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
-// The busiest expense line over the year.
+// An expense line (the first of 経費) over the year.
 void OpenExpensesYearView(benchmark::State& state) { openLedger(state, 13, ViewKind::Year); }
 BENCHMARK(OpenExpensesYearView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 

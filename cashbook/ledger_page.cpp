@@ -100,6 +100,7 @@ LedgerPage::LedgerPage(const LedgerItem& item, ViewKind kind, const DisplayRange
       carriedForward_(carriedForward), accounts_(&accounts) {}
 
 void LedgerPage::add(const EntryView& entry) {
+    static_assert(sizeof(Row) <= 40, "a year of the cash item is most of a million rows");
     Row& row = rows_.emplace_back();
     row.id = entry.id;
     row.date = entry.date;
