@@ -131,8 +131,6 @@ try:
             note("Down in the month view", timed("Down")[0])
         ms, text = timed("ctrl+F1")
         assert "年間" in text, text
-        if os.environ.get("TOBIRA_FIGURES_DEBUG"):
-            print("year:", ms, text[:80], file=sys.stderr)
         note("Ctrl+F1 month → year view", ms)
         for _ in range(5):
             note("Down in the year view", timed("Down")[0])
