@@ -13,7 +13,7 @@
 namespace tobira::bench {
 
 class GeneratedYear {
-public:
+  public:
     static GeneratedYear& ofSize(int entries) {
         static std::map<int, std::unique_ptr<GeneratedYear>> years;
         auto& year = years[entries];
@@ -28,7 +28,7 @@ public:
     const std::filesystem::path& home() const { return home_; }
     int entries() const { return entries_; }
 
-private:
+  private:
     explicit GeneratedYear(int entries) : entries_(entries) {
         const std::filesystem::path folder = benchYearFolder(entries);
         const std::filesystem::path data = std::filesystem::path(TOBIRA_SOURCE_DIR) / "data";

@@ -26,7 +26,8 @@ long statusKb(const char* key) {
 
 struct Quiet : tobira::Prompter {
     using Prompter::Prompter;
-    tobira::Answer answer(QWidget*, const QString&, const QString&, tobira::Buttons, tobira::BoxIcon) override {
+    tobira::Answer answer(QWidget*, const QString&, const QString&, tobira::Buttons,
+                          tobira::BoxIcon) override {
         return tobira::Answer::Ok;
     }
 };
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tobira::SilentSpeech speech;
     Quiet prompter(speech);
-    tobira::Program program({folder / "home", TOBIRA_SOURCE_DIR "/data"}, speech, prompter, "kqxwnpl");
+    tobira::Program program({folder / "home", TOBIRA_SOURCE_DIR "/data"}, speech, prompter,
+                            "kqxwnpl");
     program.store.selectPeriod(1);
     program.store.openSelectedYear();
     program.store.readControlRow();

@@ -18,7 +18,8 @@ struct YearRecipe {
 // the year's tables with the extra items and opening balances, and the entries. With a journal
 // path, the same books go there too. shippedData holds "kamokudat.txt" and "tango.txt".
 void generateYear(const YearRecipe& recipe, const std::filesystem::path& home,
-                  const std::filesystem::path& shippedData, const std::filesystem::path& journal = {});
+                  const std::filesystem::path& shippedData,
+                  const std::filesystem::path& journal = {});
 
 // A folder holding "home" (the program's home folder with the year) and "journal.ledger", made
 // unless a complete one of this recipe is there already: generating a million entries takes a

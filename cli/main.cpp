@@ -7,7 +7,8 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto writer = [](std::FILE* stream) {
-        return [stream](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); };
+        return
+            [stream](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); };
     };
     const int status = tobira::report::runReport(args, writer(stdout), writer(stderr));
     // A full disk or a closed pipe is a failure too.

@@ -11,7 +11,8 @@ namespace tobira::report {
 namespace {
 
 std::string rangeText(int from, int to) {
-    return formatDate(from, date_form::YearMonthDay) + "～" + formatDate(to, date_form::YearMonthDay);
+    return formatDate(from, date_form::YearMonthDay) + "～" +
+           formatDate(to, date_form::YearMonthDay);
 }
 
 void requireInBooks(const DisplayRange& books, int from, int to) {
@@ -27,7 +28,8 @@ void slashDate(int date, char (&text)[11]) {
     char* p = text;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) *p++ = '/';
-        for (int d = digits[i] - 1, value = parts[i]; d >= 0; --d, value /= 10) p[d] = static_cast<char>('0' + value % 10);
+        for (int d = digits[i] - 1, value = parts[i]; d >= 0; --d, value /= 10)
+            p[d] = static_cast<char>('0' + value % 10);
         p += digits[i];
     }
     *p = '\0';
@@ -52,9 +54,11 @@ LedgerItem findItem(const AccountCache& accounts, std::string_view name) {
             list += "  " + cls.name + ":" + item.name + "\n";
         }
     }
-    if (found.empty()) throw ReportError("科目「" + std::string(name) + "」はこの年度にありません。");
+    if (found.empty())
+        throw ReportError("科目「" + std::string(name) + "」はこの年度にありません。");
     if (found.size() > 1)
-        throw ReportError("科目「" + std::string(name) + "」は複数あります。「分類:科目」の形で指定してください:\n" + list);
+        throw ReportError("科目「" + std::string(name) +
+                          "」は複数あります。「分類:科目」の形で指定してください:\n" + list);
     return found.front();
 }
 
@@ -80,7 +84,8 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
     for (int c = 1; c <= kClassCount; ++c) {
         const KamokubunType& cls = accounts.classOf(c);
         for (const KamokuType& other : cls.items) {
-            const Counter counter{cls.name, other.name, displayWidth(cls.name), displayWidth(other.name)};
+            const Counter counter{cls.name, other.name, displayWidth(cls.name),
+                                  displayWidth(other.name)};
             counters[other.id] = counter;
             classWidth = std::max(classWidth, counter.classWidth);
             itemWidth = std::max(itemWidth, counter.itemWidth);
@@ -88,9 +93,12 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
     }
     const int amountWidth = displayWidth(page.widestAmountText());
     const bool single = singleAmountColumn(item.classNumber);
-    std::vector<Column> columns{{"日付", false, 10}, {"相手分類", false, classWidth}, {"相手科目", false, itemWidth}};
-    if (single) columns.push_back({"金額", true, amountWidth});
-    else columns.insert(columns.end(), {{"入金", true, amountWidth}, {"出金", true, amountWidth}});
+    std::vector<Column> columns{
+        {"日付", false, 10}, {"相手分類", false, classWidth}, {"相手科目", false, itemWidth}};
+    if (single)
+        columns.push_back({"金額", true, amountWidth});
+    else
+        columns.insert(columns.end(), {{"入金", true, amountWidth}, {"出金", true, amountWidth}});
     columns.push_back({"残高", true, amountWidth});
     columns.push_back({"摘要", false, 0});
     const std::string title = item.name + " " + rangeText(range.from, range.to) + " " +
@@ -108,8 +116,12 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
         slashDate(record.date, date);
         const auto counter = counters.find(record.counterItem);
         cells[0] = Cell::of(std::string_view(date, 10), 10);
-        cells[1] = counter != counters.end() ? Cell::of(counter->second.className, counter->second.classWidth) : Cell::empty();
-        cells[2] = counter != counters.end() ? Cell::of(counter->second.itemName, counter->second.itemWidth) : Cell::empty();
+        cells[1] = counter != counters.end()
+                       ? Cell::of(counter->second.className, counter->second.classWidth)
+                       : Cell::empty();
+        cells[2] = counter != counters.end()
+                       ? Cell::of(counter->second.itemName, counter->second.itemWidth)
+                       : Cell::empty();
         if (single) {
             cells[3] = Cell::of(record.side == 0 ? record.amount : -record.amount);
         } else {
@@ -140,9 +152,9 @@ void writeBalances(YearStore& store, int date, Format format,
         const KamokubunType& cls = accounts.classOf(c);
         for (const KamokuType& item : cls.items) {
             // The balance at the end of the day is where the next day's page starts.
-            const std::int64_t balance =
-                balanceBefore(store.db(), accounts, next,
-                              {c, item.id, item.debitSide, store.period().start, store.excludedItem()});
+            const std::int64_t balance = balanceBefore(
+                store.db(), accounts, next,
+                {c, item.id, item.debitSide, store.period().start, store.excludedItem()});
             if (balance != 0) lines.push_back({&cls, &item, balance});
         }
     }
@@ -152,10 +164,12 @@ void writeBalances(YearStore& store, int date, Format format,
         amountWidth = std::max(amountWidth, displayWidth(separatedAmount(line.balance)));
     }
     int itemWidth = 0;
-    for (const Line& line : lines) itemWidth = std::max(itemWidth, displayWidth(line.item->name));
-    TableWriter writer(format, "残高 " + formatDate(day, date_form::YearMonthDay) + "現在",
-                       {{"分類", false, classWidth}, {"科目", false, itemWidth}, {"残高", true, amountWidth}},
-                       sink);
+    for (const Line& line : lines)
+        itemWidth = std::max(itemWidth, displayWidth(line.item->name));
+    TableWriter writer(
+        format, "残高 " + formatDate(day, date_form::YearMonthDay) + "現在",
+        {{"分類", false, classWidth}, {"科目", false, itemWidth}, {"残高", true, amountWidth}},
+        sink);
     for (const Line& line : lines)
         writer.row({Cell::of(line.cls->name), Cell::of(line.item->name), Cell::of(line.balance)});
     writer.flush();

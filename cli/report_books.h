@@ -2,8 +2,8 @@
 // the register is the item's ledger page, a balance the next day's carried-forward amount.
 #pragma once
 
-#include "cli/report_table.h"
 #include "cashbook/ledger_page.h"
+#include "cli/report_table.h"
 #include "store/year_store.h"
 
 #include <stdexcept>
@@ -14,7 +14,7 @@ namespace tobira::report {
 // A report these books cannot give (an unknown item, a day outside the year); the message says
 // why.
 class ReportError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -25,9 +25,12 @@ int parseDateArgument(std::string_view text) {
     const bool shaped = parts.size() == 3 && parts[0].size() == 4 && !parts[1].empty() &&
                         parts[1].size() <= 2 && !parts[2].empty() && parts[2].size() <= 2 &&
                         allDigits(parts[0]) && allDigits(parts[1]) && allDigits(parts[2]);
-    const int date = shaped ? makeDate(std::stoi(parts[0]), std::stoi(parts[1]), std::stoi(parts[2])) : 0;
+    const int date =
+        shaped ? makeDate(std::stoi(parts[0]), std::stoi(parts[1]), std::stoi(parts[2])) : 0;
     if (!shaped || !isValidDate(date))
-        throw UsageError("日付「" + given + "」が読めません。20080305、2008-03-05 または 2008/3/5 の形で書いてください。");
+        throw UsageError(
+            "日付「" + given +
+            "」が読めません。20080305、2008-03-05 または 2008/3/5 の形で書いてください。");
     return date;
 }
 
@@ -36,10 +39,15 @@ ReportRequest parseArguments(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("何を書き出すか（register か balance）を指定してください。");
     size_t i = 0;
     const std::string& command = args[i++];
-    if (command == "register") request.command = Command::Register;
-    else if (command == "balance") request.command = Command::Balance;
-    else if (command == "help" || command == "--help" || command == "-h") return request;
-    else throw UsageError("「" + command + "」は知らないコマンドです。register か balance を指定してください。");
+    if (command == "register")
+        request.command = Command::Register;
+    else if (command == "balance")
+        request.command = Command::Balance;
+    else if (command == "help" || command == "--help" || command == "-h")
+        return request;
+    else
+        throw UsageError("「" + command +
+                         "」は知らないコマンドです。register か balance を指定してください。");
 
     auto value = [&](const std::string& option) -> std::string {
         if (i >= args.size() || args[i].empty())
@@ -50,7 +58,8 @@ ReportRequest parseArguments(const std::vector<std::string>& args) {
         std::string option = args[i++];
         std::string inlineValue;
         bool hasInline = false;
-        if (const size_t equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
+        if (const size_t equals = option.find('=');
+            option.rfind("--", 0) == 0 && equals != std::string::npos) {
             inlineValue = option.substr(equals + 1);
             option = option.substr(0, equals);
             hasInline = true;
@@ -80,7 +89,8 @@ ReportRequest parseArguments(const std::vector<std::string>& args) {
         }
     }
     if (request.command == Command::Register && request.item.empty())
-        throw UsageError("register には科目を指定してください（例: tobira-report register 現金）。");
+        throw UsageError(
+            "register には科目を指定してください（例: tobira-report register 現金）。");
     if (request.from != 0 && request.to != 0 && request.from > request.to)
         throw UsageError("--from の日付が --to の日付より後です。");
     return request;

@@ -29,7 +29,7 @@ struct ReportRequest {
 
 // A command line that asks for nothing the program knows; the message says what was wrong.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -29,7 +29,8 @@ int periodOf(const std::filesystem::path& dataRoot, int year) {
 
 } // namespace
 
-int runReport(const std::vector<std::string>& args, const std::function<void(std::string_view)>& out,
+int runReport(const std::vector<std::string>& args,
+              const std::function<void(std::string_view)>& out,
               const std::function<void(std::string_view)>& err) {
     ReportRequest request;
     try {
@@ -49,14 +50,16 @@ int runReport(const std::vector<std::string>& args, const std::function<void(std
         if (!std::filesystem::exists(periodFile(paths.dataRoot()), ec))
             throw ReportError("帳簿のデータがありません（" + periodFile(paths.dataRoot()).string() +
                               " が見つかりません）。--home でホームフォルダを指定してください。");
-        YearStore store(paths, readSetting(paths.zuzadIni(), zuzad::TablePassword), YearAccess::ReadOnly);
+        YearStore store(paths, readSetting(paths.zuzadIni(), zuzad::TablePassword),
+                        YearAccess::ReadOnly);
         store.selectPeriod(periodOf(paths.dataRoot(), request.year));
         store.openSelectedYear();
         store.readControlRow();
         store.loadCaches();
         const Format format = request.csv ? Format::Csv : Format::Text;
         if (request.command == Command::Register)
-            writeRegister(store, findItem(store.accounts(), request.item), request.from, request.to, format, out);
+            writeRegister(store, findItem(store.accounts(), request.item), request.from, request.to,
+                          format, out);
         else
             writeBalances(store, request.date, format, out);
         return 0;

@@ -11,7 +11,8 @@
 
 namespace tobira::report {
 
-int runReport(const std::vector<std::string>& args, const std::function<void(std::string_view)>& out,
+int runReport(const std::vector<std::string>& args,
+              const std::function<void(std::string_view)>& out,
               const std::function<void(std::string_view)>& err);
 
 } // namespace tobira::report

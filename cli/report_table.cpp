@@ -13,7 +13,8 @@ constexpr size_t kFlushAt = 1 << 16;
 // Digits into the end of buf, with a comma every three when separated; returns the start.
 char* amountDigits(std::int64_t amount, bool separated, char* end) {
     // In unsigned arithmetic, so that the most negative amount is written too.
-    std::uint64_t magnitude = amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+    std::uint64_t magnitude =
+        amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
     char* p = end;
     int digits = 0;
     do {
@@ -39,9 +40,12 @@ int displayWidth(std::string_view text) {
         char32_t c = length == 1 ? byte : byte & (0xFF >> (length + 1));
         for (size_t k = 1; k < length && i + k < text.size(); ++k)
             c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        if (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) width += 1;
-        else if (c < 0x3000) width += cp932Width(c);
-        else width += 2;
+        if (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F))
+            width += 1;
+        else if (c < 0x3000)
+            width += cp932Width(c);
+        else
+            width += 2;
         i += length;
     }
     return width;
@@ -66,7 +70,8 @@ TableWriter::TableWriter(Format format, std::string_view title, std::vector<Colu
         if (!columns_.empty() && !columns_.back().amount) columns_.back().width = 0;
     }
     std::vector<Cell> headers;
-    for (const Column& column : columns_) headers.push_back(Cell::of(column.header));
+    for (const Column& column : columns_)
+        headers.push_back(Cell::of(column.header));
     row(headers);
 }
 
@@ -95,7 +100,8 @@ void TableWriter::text(std::string_view cell, int width, size_t column) {
         return;
     }
     // A spreadsheet would run a cell that begins like a formula: it is kept as text.
-    const bool formulaLike = !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+    const bool formulaLike =
+        !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
     const bool quoted = formulaLike || cell.find_first_of(",\"\r\n") != std::string_view::npos;
     if (quoted) buffer_ += '"';
     if (formulaLike) buffer_ += '\'';
@@ -123,9 +129,15 @@ void TableWriter::row(const std::vector<Cell>& cells) {
         if (c > 0) buffer_ += format_ == Format::Text ? "  " : ",";
         const Cell cell = c < cells.size() ? cells[c] : Cell::empty();
         switch (cell.kind) {
-        case Cell::Kind::Empty: text({}, 0, c); break;
-        case Cell::Kind::Text: text(cell.text, cell.width, c); break;
-        case Cell::Kind::Amount: amount(cell.amount, c); break;
+        case Cell::Kind::Empty:
+            text({}, 0, c);
+            break;
+        case Cell::Kind::Text:
+            text(cell.text, cell.width, c);
+            break;
+        case Cell::Kind::Amount:
+            amount(cell.amount, c);
+            break;
         }
     }
     if (format_ == Format::Text) {

@@ -34,7 +34,7 @@ struct Cell {
 };
 
 class TableWriter {
-public:
+  public:
     // Writes the title (text only) and the header row; everything goes to sink in pieces.
     TableWriter(Format format, std::string_view title, std::vector<Column> columns,
                 std::function<void(std::string_view)> sink);
@@ -46,7 +46,7 @@ public:
     // Hands what is still buffered to the sink.
     void flush();
 
-private:
+  private:
     void text(std::string_view cell, int width, size_t column);
     void amount(std::int64_t amount, size_t column);
 
