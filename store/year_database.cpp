@@ -353,6 +353,14 @@ void YearDatabase::attachExisting() {
                 throw YearBusyError(fileMessage(
                     folder_, layout.file,
                     "他のプログラムで使用中です。しばらく待ってから、もう一度開いてください。"));
+            // A write cut short (a crash in the middle of saving) left its journal: the engine
+            // undoes it on the next writable open, which a year opened only for reading is not.
+            // The file is whole; restoring a backup would lose what was saved since.
+            if (readOnly_ && (error.code() & 0xFF) == SQLITE_READONLY)
+                throw ReadOnlyYearError(fileMessage(
+                    folder_, layout.file,
+                    "書き込みの途中で止まった変更が残っていて、読み取り専用では開けません。\r\n"
+                    "書き込みできる場所で、とびらの白色申告からこの年度を一度開いてください。"));
             states[i] = (error.code() & 0xFF) == SQLITE_NOTADB ? FileState::NotReadable
                                                                 : FileState::Damaged;
         }

@@ -11,6 +11,7 @@
 #include "support/child_process.h"
 #include "support/year_fixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -277,6 +278,45 @@ TEST(ReadOnlyYear, ReadOnlyAccessCreatesAndWritesNothing) {
         EXPECT_NE(std::string(error.what()).find(kRecordTableFile), std::string::npos) << error.what();
     }
     EXPECT_FALSE(fs::exists(folder / kRecordTableFile));
+}
+
+TEST(ReadOnlyYear, WriteLeftHalfDoneIsNotCalledDamage) {
+    TempFolder home;
+    const fs::path folder = home / "2008", copy = home / "copy";
+    { YearDatabase year(folder, "kqxwnpl", 2008, shippedChart()); }
+    {
+        // A copy taken while a program was writing: the entry table with its rollback journal.
+        YearDatabase year(folder, "kqxwnpl", 2008, shippedChart());
+        Transaction transaction(year.connection());
+        year.connection().run("INSERT INTO SiwakeTable (Hizuke, karikata, kasikata, Kingaku, PASSWORDCHK)"
+                              " VALUES (20080305, 2, 3, 500, 0)");
+        fs::copy(folder, copy);
+    }
+    // As a crash in the middle of the commit leaves it: the journal marked as complete (its
+    // header's magic is written just before the table itself is changed).
+    const fs::path journal = copy / (std::string(kEntryTableFile) + "-journal");
+    ASSERT_TRUE(fs::exists(journal));
+    {
+        std::fstream file(journal, std::ios::binary | std::ios::in | std::ios::out);
+        const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        file.write(reinterpret_cast<const char*>(magic), sizeof magic);
+    }
+    const auto before = snapshot(copy);
+    try {
+        YearDatabase year(copy, "kqxwnpl", 2008, shippedChart(), YearAccess::ReadOnly);
+        FAIL() << "read a table whose write was left half done";
+    } catch (const StoreError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.find("壊れています"), std::string::npos) << message;
+        EXPECT_EQ(message.find("バックアップ"), std::string::npos) << message;
+        EXPECT_NE(message.find("書き込みの途中"), std::string::npos) << message;
+        EXPECT_NE(message.find(kEntryTableFile), std::string::npos) << message;
+    }
+    EXPECT_EQ(snapshot(copy), before);
+    // Opened by the program, the engine undoes the half-done write; then reading works.
+    { YearDatabase year(copy, "kqxwnpl", 2008, shippedChart()); }
+    YearDatabase year(copy, "kqxwnpl", 2008, shippedChart(), YearAccess::ReadOnly);
+    EXPECT_EQ(testing::scalar(year.connection(), "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"), 0);
 }
 
 TEST(OpeningReads, CurrentFolderIsNotWrittenAndOldHelpersAreRebuilt) {
