@@ -4,6 +4,7 @@
 #include "accounts/opening_balances_window.h"
 #include "cashbook/cash_book_window.h"
 #include "help/help_window.h"
+#include "printing/print_preview_window.h"
 #include "reports/aggregation_list_window.h"
 #include "reports/income_statement_window.h"
 
@@ -18,6 +19,7 @@ void registerWindows(Program& program) {
     program.windows[WindowId::AggregationList] = [&program](QWidget* parent) { openAggregationList(program, parent); };
     program.windows[WindowId::IncomeStatement] = [&program](QWidget* parent) { openIncomeStatement(program, parent); };
     program.windows[WindowId::Help] = [&program](QWidget* parent) { openHelpWindow(program, parent); };
+    program.windows[WindowId::PrintPreview] = [&program](QWidget* parent) { openPrintPreview(program, parent); };
 }
 
 } // namespace tobira
