@@ -2,6 +2,7 @@
 
 #include "foundation/text.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,16 @@ void PdfFileDialog::showEvent(QShowEvent* event) {
     field_->deselect();
     field_->setCursorPosition(static_cast<int>(field_->text().size()));
     conventions_.announceControl(label_->text() + kTextInput + field_->text());
+}
+
+void PdfFileDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A dialog hands its first field the focus as a Tab would, which selects the whole name;
+    // the caret goes to its end instead, as announced.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && field_->hasSelectedText()) {
+        field_->deselect();
+        field_->setCursorPosition(static_cast<int>(field_->text().size()));
+    }
 }
 
 bool PdfFileDialog::keyHook(QKeyEvent* event, QWidget* focus) {

@@ -18,6 +18,16 @@ std::unique_ptr<Printout> makePrintout(const PrintRequest& request, const PrintC
     throw PrintError("この印刷の種類はありません: " + kind);
 }
 
+std::vector<std::vector<std::string>> printGridOf(const GridText& grid) {
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < grid.columnCount(); ++c) cells.push_back(row == 0 ? grid.header(c) : grid.cell(row, c));
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
 std::string printTexts(std::string_view title, std::string_view period) {
     return replaceAll(title, ",", "，") + "," + std::string(period);
 }

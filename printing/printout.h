@@ -3,6 +3,7 @@
 #pragma once
 
 #include "printing/page_canvas.h"
+#include "ui/grid_reading.h"
 #include "ui/program_state.h"
 
 #include <filesystem>
@@ -66,6 +67,9 @@ struct PrintContext {
 
 // The printout of the request's kind; PrintError for an unknown kind and for the form's files.
 std::unique_ptr<Printout> makePrintout(const PrintRequest& request, const PrintContext& context);
+
+// The texts of a grid as shown, row 0 its headers.
+std::vector<std::vector<std::string>> printGridOf(const GridText& grid);
 
 // "title" + "," + "period" as the print texts hold them; a comma in the title would move the
 // period, so it becomes a full-width one.
