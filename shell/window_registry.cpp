@@ -1,5 +1,7 @@
 #include "shell/window_registry.h"
 
+#include "backup/backup_window.h"
+#include "backup/restore_window.h"
 #include "cashbook/cash_book_window.h"
 #include "reports/aggregation_list_window.h"
 #include "reports/income_statement_window.h"
@@ -10,6 +12,9 @@ void registerWindows(Program& program) {
     program.windows[WindowId::CashBook] = [&program](QWidget* parent) { openCashBook(program, parent); };
     program.windows[WindowId::AggregationList] = [&program](QWidget* parent) { openAggregationList(program, parent); };
     program.windows[WindowId::IncomeStatement] = [&program](QWidget* parent) { openIncomeStatement(program, parent); };
+    program.windows[WindowId::Backup] = [&program](QWidget* parent) { openBackup(program, parent); };
+    program.windows[WindowId::Restore] = [&program](QWidget* parent) { openRestore(program, parent); };
+    program.automaticBackup = [&program](QWidget* parent) { runAutomaticBackup(program, parent); };
 }
 
 } // namespace tobira
