@@ -97,7 +97,7 @@ BackupWindow::BackupWindow(Program& program, QWidget* parent)
     connect(sourceList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { conventions_.sayNow(item->text()); });
     connect(backupList_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem*) { conventions_.announce(backupSentence()); });
+            [this](QListWidgetItem*) { conventions_.announceControl(backupSentence()); });
     conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
 

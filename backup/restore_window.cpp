@@ -79,7 +79,7 @@ RestoreWindow::RestoreWindow(Program& program, QWidget* parent)
     connect(run_, &QPushButton::clicked, this, conventions_.command([this] { restore(); }));
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     connect(list_, &QListWidget::currentRowChanged, this, [this](int) {
-        if (opened_) conventions_.announce(listSentence(backup_words::RestoreListChange));
+        if (opened_) conventions_.announceControl(listSentence(backup_words::RestoreListChange));
     });
     conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
