@@ -1,8 +1,11 @@
 #include "shell/window_registry.h"
 
+#include "accounts/account_items_window.h"
+#include "accounts/opening_balances_window.h"
 #include "backup/backup_window.h"
 #include "backup/restore_window.h"
 #include "cashbook/cash_book_window.h"
+#include "help/help_window.h"
 #include "reports/aggregation_list_window.h"
 #include "reports/income_statement_window.h"
 
@@ -10,8 +13,13 @@ namespace tobira {
 
 void registerWindows(Program& program) {
     program.windows[WindowId::CashBook] = [&program](QWidget* parent) { openCashBook(program, parent); };
+    program.windows[WindowId::AccountItems] = [&program](QWidget* parent) { openAccountItems(program, parent); };
+    program.windows[WindowId::OpeningBalances] = [&program](QWidget* parent) {
+        openOpeningBalances(program, parent);
+    };
     program.windows[WindowId::AggregationList] = [&program](QWidget* parent) { openAggregationList(program, parent); };
     program.windows[WindowId::IncomeStatement] = [&program](QWidget* parent) { openIncomeStatement(program, parent); };
+    program.windows[WindowId::Help] = [&program](QWidget* parent) { openHelpWindow(program, parent); };
     program.windows[WindowId::Backup] = [&program](QWidget* parent) { openBackup(program, parent); };
     program.windows[WindowId::Restore] = [&program](QWidget* parent) { openRestore(program, parent); };
     program.automaticBackup = [&program](QWidget* parent) { runAutomaticBackup(program, parent); };

@@ -114,6 +114,16 @@ public:
 
     std::string name(size_t n) const { return cutToBytes(text(n), 30); }
 
+    // An access key: empty, or one letter A–Z (either case, stored upper-case).
+    SqlParam accessKey(size_t n) const {
+        const std::string word = text(n);
+        if (word.empty()) return nullptr;
+        const char c = word.size() == 1 ? word[0] : '\0';
+        if (c >= 'a' && c <= 'z') return std::string(1, static_cast<char>(c - 'a' + 'A'));
+        if (c >= 'A' && c <= 'Z') return word;
+        throw fieldError(n, "はアクセスキー(A～Zの1文字)ではありません");
+    }
+
 private:
     ChartFileError fieldError(size_t n, const std::string& why) const {
         return reader_.error(static_cast<size_t>(row_.lineNumber),
@@ -124,13 +134,15 @@ private:
     const RowReader& reader_;
 };
 
+// key: the row's own access key; the items the import adds by itself have none.
 void insertItem(Connection& db, const ChartItemRow& row, const std::string& name,
-                const SqlParam& shown, const SqlParam& inUse, bool chartSales) {
+                const SqlParam& shown, const SqlParam& inUse, bool chartSales,
+                const SqlParam& key = nullptr) {
     db.run("INSERT INTO KamokuTable (Kamokubun, KamokuName, Taisyaku, HyoujiChk, KoteiChk,"
-           " HensyuChk, HyoujiHenkoChk, sinkokusyo, siyochk, KarteUriageChk, PASSWORDCHK)"
-           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+           " HensyuChk, HyoujiHenkoChk, sinkokusyo, siyochk, KarteUriageChk, \"Key\", PASSWORDCHK)"
+           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
            {row.classNumber, name, row.debitSide, shown, row.fixed, row.editable,
-            row.displayChangeable, row.statementLine, inUse, chartSales});
+            row.displayChangeable, row.statementLine, inUse, chartSales, key});
 }
 
 bool isWhole(const SqlParam& param, std::int64_t wanted) {
@@ -151,7 +163,8 @@ Chart readChart(const fs::path& chartFile) {
     for (const Row& row : reader.section(itemHeader())) {
         const Fields f(row, reader);
         chart.items.push_back({f.integer(1), f.name(2), f.boolean(3), f.boolean(4), f.boolean(5),
-                               f.boolean(6), f.boolean(7), f.statementLine(8), f.boolean(9)});
+                               f.boolean(6), f.boolean(7), f.statementLine(8), f.boolean(9),
+                               f.accessKey(10)});
     }
     return chart;
 }
@@ -186,14 +199,14 @@ void importChartItems(Connection& db, const Chart& chart) {
     for (const ChartItemRow& row : chart.items) {
         if (row.statementLine == kSalesLine) {
             // The sales item, then the item that receives the chart program's takings.
-            insertItem(db, row, row.name, row.shown, true, false);
+            insertItem(db, row, row.name, row.shown, true, false, row.accessKey);
             insertItem(db, row, std::string(kChartSalesItemName), true, row.inUse, true);
         } else if (row.statementLine == kRentLine) {
             // The rent item, then a hidden one for the second landlord.
-            insertItem(db, row, row.name, row.shown, true, false);
+            insertItem(db, row, row.name, row.shown, true, false, row.accessKey);
             insertItem(db, row, std::string(kSecondRentItemName), false, row.inUse, false);
         } else {
-            insertItem(db, row, row.name, row.shown, row.inUse, false);
+            insertItem(db, row, row.name, row.shown, row.inUse, false, row.accessKey);
         }
     }
 }

@@ -41,6 +41,8 @@ struct ChartItemRow {
     SqlParam displayChangeable = nullptr;
     int statementLine = 0;
     SqlParam inUse = nullptr;
+    // Field 10: the access key, one letter A–Z, or none.
+    SqlParam accessKey = nullptr;
 };
 
 struct Chart {

@@ -117,6 +117,14 @@ std::vector<int> itemsInUse(Connection& db) {
     return ids;
 }
 
+int entryCountOfItem(Connection& db, int itemId) {
+    Statement count = db.prepare(
+        "SELECT count(*) FROM SiwakeTable WHERE (karikata=?1 OR kasikata=?1) AND PASSWORDCHK=0");
+    count.bind(1, itemId);
+    count.step();
+    return static_cast<int>(count.integer(0));
+}
+
 namespace {
 
 // An entry without a debit or a credit item would be deleted without a word at the next start.

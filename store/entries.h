@@ -63,6 +63,8 @@ std::optional<int> nextEntryDate(Connection& db, int itemId, int after);
 
 // The ids of items that occur as debit or credit item in any entry.
 std::vector<int> itemsInUse(Connection& db);
+// The number of entries in which the item is the debit or the credit item.
+int entryCountOfItem(Connection& db, int itemId);
 
 // Writes; the description is cut to the width of Tekiyou without splitting a character. An
 // entry whose debit or credit item is 0 raises EntryWithoutItemError.

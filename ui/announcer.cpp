@@ -3,13 +3,35 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace tobira {
+
+namespace {
+
+// Every live announcer; all live on the one user-interface thread.
+std::vector<const Announcer*>& liveAnnouncers() {
+    static std::vector<const Announcer*> announcers;
+    return announcers;
+}
+
+} // namespace
 
 Announcer::Announcer(Speech& speech, QWidget* window, QObject* parent)
     : QObject(parent), speech_(speech), window_(window) {
     timer_.setSingleShot(true);
     timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, &Announcer::tick);
+    liveAnnouncers().push_back(this);
+}
+
+Announcer::~Announcer() { std::erase(liveAnnouncers(), this); }
+
+bool Announcer::anyPending() {
+    const auto& announcers = liveAnnouncers();
+    return std::any_of(announcers.begin(), announcers.end(),
+                       [](const Announcer* announcer) { return announcer->isPending(); });
 }
 
 void Announcer::announce(const QString& text) {

@@ -23,6 +23,9 @@ public:
     static constexpr int kDelayMs = 50;
     // window: the window whose announcements these are; none for announcements of no window.
     Announcer(Speech& speech, QWidget* window = nullptr, QObject* parent = nullptr);
+    ~Announcer() override;
+    // True while any window's announcement waits for its tick.
+    static bool anyPending();
     void announce(const QString& text);
     bool isPending() const { return timer_.isActive(); }
     QString pending() const { return pending_; }

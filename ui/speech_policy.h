@@ -24,12 +24,14 @@ public:
     void setScreenReaderActive(bool active) { screenReaderActive_ = active; }
     bool screenReaderActive() const override { return screenReaderActive_; }
 
-    void speak(std::string_view text) override { voice_.speak(text); }
+    void speak(std::string_view text) override;
     // The second channel when it is on; otherwise the main channel unless a screen reader runs,
     // which reads these controls itself.
     void say(std::string_view text, int mode = 0) override;
-    void stop() override { voice_.stop(); }
-    // On the main channel a new echo cuts off the one before, as the second channel's pause does.
+    void stop() override;
+    // On the main channel a pause cuts off what is being said only when an echo follows it, as
+    // the second channel's pause cuts off only that channel: the release of a key that echoes
+    // nothing (Tab, Enter) never stops the announcement the key itself brought.
     void pause() override;
     // True while say() is heard: caret reading runs only then.
     bool channelUsable() const override { return voice_.channelUsable() || !screenReaderActive_; }
@@ -37,6 +39,7 @@ public:
 private:
     Speech& voice_;
     bool screenReaderActive_ = false;
+    bool pauseBeforeEcho_ = false;
 };
 
 } // namespace tobira

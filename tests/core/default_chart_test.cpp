@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tobira {
 namespace {
 
@@ -60,11 +62,50 @@ TEST(DefaultChart, ShippedChartHasTheLinesTheStatementsNeed) {
     for (int line = 28; line <= 32; ++line) {
         EXPECT_EQ(byLine[line][0]->name, "") << line;
         EXPECT_FALSE(byLine[line][0]->shown) << line;
+        EXPECT_FALSE(byLine[line][0]->fixed) << line << ": the user names these lines";
     }
     EXPECT_EQ(byLine[33][0]->name, "雑費");
     EXPECT_EQ(accounts.classOf(10).items.at(0).statementLine, 6);
     EXPECT_EQ(accounts.classOf(11).items.at(0).statementLine, 5);
     EXPECT_EQ(accounts.classOf(12).items.at(0).statementLine, 8);
+}
+
+TEST(DefaultChart, ShippedChartGivesTheNamedItemsAKeyUniqueInTheirClass) {
+    TempFolder home;
+    YearDatabase year(home / "2008", "kqxwnpl", 2008, shippedChart());
+    AccountCache accounts;
+    accounts.load(year.connection());
+    for (int c = 1; c <= kClassCount; ++c) {
+        std::set<std::string> keys;
+        for (const KamokuType& item : accounts.classOf(c).items) {
+            // The two items the import adds by itself, and the unnamed expense lines, have none.
+            const bool ownRow = !item.name.empty() && item.name != "治療費売上" && item.name != "地代家賃2";
+            if (!ownRow) {
+                EXPECT_EQ(item.accessKey, "") << item.name;
+                continue;
+            }
+            ASSERT_EQ(item.accessKey.size(), 1u) << item.name;
+            EXPECT_TRUE(item.accessKey[0] >= 'A' && item.accessKey[0] <= 'Z') << item.name;
+            EXPECT_TRUE(keys.insert(item.accessKey).second) << item.name << " repeats " << item.accessKey;
+        }
+    }
+    EXPECT_EQ(accounts.findItem(2)->accessKey, "G");
+}
+
+TEST(DefaultChart, AccessKeyIsTheTenthFieldInUpperCase) {
+    TempFolder home;
+    writeBytes(home / "k.txt", toCp932(chartText("1,現金,true,true\r\n9,収入,false,true\r\n",
+                                                 "1,現金,true,true,true,false,false,0,true,g\r\n"
+                                                 "9,売上,false,true,true,false,false,1,true,U\r\n"
+                                                 "9,雑収入,false,true,true,false,true,3,true\r\n")));
+    YearDatabase year(home / "2008", "kqxwnpl", 2008, home / "k.txt");
+    AccountCache accounts;
+    accounts.load(year.connection());
+    EXPECT_EQ(accounts.findItem(2)->accessKey, "G");
+    EXPECT_EQ(accounts.findItem(3)->accessKey, "U");
+    EXPECT_EQ(accounts.findItem(4)->name, "治療費売上");
+    EXPECT_EQ(accounts.findItem(4)->accessKey, "") << "the added item takes no key of the row";
+    EXPECT_EQ(accounts.findItem(5)->accessKey, "") << "a row of nine fields has no key";
 }
 
 TEST(DefaultChart, SalesAndRentRowsAddTheirSecondItems) {
@@ -218,6 +259,9 @@ TEST(DefaultChart, BadRowsNameTheLineAndLeaveNoTableBehind) {
          "6行目", kItemTableFile},
         {"an eleven-digit class number",
          toCp932(chartText("1,現金,true,true\r\n", "12345678901,現金,true,true,true,false,false,0,true\r\n")),
+         "6行目", kItemTableFile},
+        {"an access key that is not one letter",
+         toCp932(chartText("1,現金,true,true\r\n", "1,現金,true,true,true,false,false,0,true,GK\r\n")),
          "6行目", kItemTableFile},
         {"bytes that are not CP932",
          toCp932("x\r\n[科目分類]\r\n1,現金,true,true\r\n") + "2,\x81\x20,true,true\r\n[END]\r\n",

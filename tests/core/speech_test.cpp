@@ -137,6 +137,38 @@ TEST(SpeechLog, OneEscapedLinePerCallAndPassedOn) {
               "stop\nspeak\t現金\\r\\n出納帳\\t\\\\\nsay\t0\t行頭 \nsay\t8\ta\npause\n");
 }
 
+TEST(SpeechPolicy, WhoSpeaksWhatAndWhatAPauseCuts) {
+    using E = SpeechEvent;
+    struct Case {
+        const char* name;
+        bool secondChannel;
+        bool screenReader;
+        std::vector<E> heard; // for: speak, pause, pause, say, pause (nothing said), speak
+    };
+    const Case cases[] = {
+        {"no reader, no second channel: an echo after a pause cuts off; a pause alone does not",
+         false, false,
+         {{E::Speak, "announce"}, {E::Stop, ""}, {E::Speak, "echo"}, {E::Speak, "next"}}},
+        {"a reader reads the controls: no echo, nothing cut", false, true,
+         {{E::Speak, "announce"}, {E::Speak, "next"}}},
+        {"the second channel takes echoes and pauses", true, false,
+         {{E::Speak, "announce"}, {E::Pause, ""}, {E::Pause, ""}, {E::Say, "echo"}, {E::Pause, ""}, {E::Speak, "next"}}},
+    };
+    for (const Case& c : cases) {
+        RecordingSpeech voice(c.secondChannel);
+        PolicySpeech policy(voice);
+        policy.setScreenReaderActive(c.screenReader);
+        policy.speak("announce");
+        policy.pause();
+        policy.pause();
+        policy.say("echo", 0);
+        // A key that echoes nothing (its release pauses, then nothing is said).
+        policy.pause();
+        policy.speak("next");
+        EXPECT_EQ(voice.events(), c.heard) << c.name;
+    }
+}
+
 TEST(DisplaySettings, ZoomAndColourTables) {
     const int sizes[] = {10, 14, 18, 24, 32, 42, 72, 100};
     const int heights[] = {35, 49, 63, 84, 112, 148, 254, 352};

@@ -34,7 +34,7 @@ struct OpenCashBook {
         // The assertions on what is spoken fail by themselves if the window never got the keys.
         (void)QTest::qWaitForWindowActive(window.get());
         window->grid()->setFocus();
-        QTest::qWait(80);
+        settleAnnouncements();
     }
     std::string spoken() { return spokenAfterDelay(gui.speech); }
     GuiProgram& gui;

@@ -45,7 +45,7 @@ template <typename Window> struct Opened {
         window->show();
         (void)QTest::qWaitForWindowActive(window.get());
         window->grid()->setFocus();
-        QTest::qWait(80);
+        settleAnnouncements();
     }
     std::string spoken() { return spokenAfterDelay(gui.speech); }
     // What the grid shows at a grid row (1 = the first data row) and column.

@@ -369,7 +369,7 @@ private slots:
         announcer.announce(QStringLiteral("二"));
         announcer.announce(QStringLiteral("三"));
         QVERIFY2(speech.events().empty(), "nothing is spoken at once");
-        QTest::qWait(100);
+        settleAnnouncements();
         QCOMPARE(speech.events(), std::vector<SpeechEvent>({{SpeechEvent::Stop, ""},
                                                             {SpeechEvent::Speak, "三"}}));
     }

@@ -243,13 +243,13 @@ private slots:
         makeYears(gui, {2007, 2008});
         MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
-        QTest::qWait(80);
+        settleAnnouncements();
         gui.prompter.holdBoxesOpen(200);
         gui.speech.clear();
         // Focus comes back to a button as the menu closes, then the year's message opens.
         menu.buttons()[1]->setFocus();
         menu.yearMenu()->actions()[0]->trigger();
-        QTest::qWait(80);
+        settleAnnouncements();
         const std::vector<SpeechEvent> events = gui.speech.events();
         const auto box = std::find(events.begin(), events.end(),
                                    SpeechEvent{SpeechEvent::Speak, "2007年度 この年度は編集ができません。"});
@@ -270,7 +270,7 @@ private slots:
         gui.speech.setChannelUsable(false);
         MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
-        QTest::qWait(80);
+        settleAnnouncements();
         // Buttons are the reader's: the program says nothing on focus, and the name is there.
         QVERIFY(gui.speech.spoken().empty());
         QCOMPARE(accessible(menu.buttons().front())->text(QAccessible::Name), QStringLiteral("現金出納帳"));
@@ -289,7 +289,7 @@ private slots:
         book.show();
         QVERIFY(QTest::qWaitForWindowActive(&book));
         book.grid()->setFocus();
-        QTest::qWait(80);
+        settleAnnouncements();
         QCOMPARE(gui.speech.lastSpoken(), std::string("2008年 3月 5日 水曜 0件  繰越金額 0 現金"));
         QCOMPARE(accessible(book.grid())->text(QAccessible::Name), QStringLiteral("現金"));
         const QModelIndex cell = book.model()->index(0, 0);

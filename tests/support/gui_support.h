@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/clock.h"
+#include "ui/announcer.h"
 #include "ui/program.h"
 #include "ui/prompter.h"
 #include "ui/speech_policy.h"
@@ -158,9 +159,16 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 inline void type(const QString& text) { QTest::keyClicks(keyTarget(), text); }
 
+// Lets the deferred announcements speak. On a loaded machine the 50 ms timer may fire late: the
+// wait lasts until no announcement is pending.
+inline void settleAnnouncements() {
+    QTest::qWait(80);
+    waitFor([] { return !Announcer::anyPending(); });
+}
+
 // Waits for the deferred announcement and returns what was spoken last.
 inline std::string spokenAfterDelay(RecordingSpeech& speech) {
-    QTest::qWait(80);
+    settleAnnouncements();
     return speech.lastSpoken();
 }
 

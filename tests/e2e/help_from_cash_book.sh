@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Help from the cash book in the real program under Xvfb: after a first start (the question
+# answered with the Y key), the cash book opens from the main menu, F1 opens the help viewer with
+# its first announcement, Enter reads a section, Esc goes back to the contents and Esc again
+# returns to the ledger, which reads its row; the speech log must tell the whole way.
+# Usage: help_from_cash_book.sh path/to/cashbook
+set -euo pipefail
+program="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+log="$work/speech.log"
+
+if [[ -z "${TOBIRA_E2E_INNER:-}" ]]; then
+    export TOBIRA_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- speech log ---" >&2
+    cat "$log" >&2 || true
+    kill "$app" "$wm" 2>/dev/null || true
+    exit 1
+}
+
+# Lines of the log so far: what a key makes the program say must come after them.
+mark() { wc -l <"$log" 2>/dev/null || echo 0; }
+
+# Waits until a log line after line $2 contains the text ($1); with $3 = whole, the line must
+# be exactly the text.
+await() {
+    local text="$1" after="${2:-0}" how="${3:-part}"
+    local flags=(-qF)
+    [[ "$how" == whole ]] && flags=(-qxF)
+    for _ in $(seq 1 200); do
+        tail -n +"$((after + 1))" "$log" 2>/dev/null | grep "${flags[@]}" -- "$text" && return 0
+        sleep 0.1
+    done
+    fail "never heard: $text"
+}
+
+export TOBIRA_SPEECH=none TOBIRA_SPEECH_LOG="$log" QT_QPA_PLATFORM=xcb
+faketime '2009-03-14 10:00:00' "$program" --home "$work/home" &
+app=$!
+
+await $'speak\t年度の 選択 2009'
+xdotool key Tab
+sleep 0.3
+xdotool key space
+await $'speak\tこの設定でデータを作成しますか'
+sleep 0.3
+# The manual says Y answers "はい".
+xdotool key y
+await $'speak\t現金出納帳の 確認'
+
+# The cash book, on today's page.
+at=$(mark)
+xdotool key Return
+await $'speak\t2009年 3月14日 土曜 0件  繰越金額 0 現金' "$at" whole
+
+# F1: the viewer, on its first major section.
+sleep 0.3
+at=$(mark)
+xdotool key F1
+await $'speak\tヘルプ 大目次　はじめに' "$at" whole
+
+# Right to the first minor section, Enter reads it whole, Esc goes back to the contents.
+sleep 0.3
+at=$(mark)
+xdotool key Right
+await $'speak\t小目次 ヘルプの使いかた' "$at" whole
+at=$(mark)
+xdotool key Return
+await $'speak\tF1 キーを押すと、どの画面からでもこのヘルプが開きます。\\n' "$at"
+sleep 0.3
+at=$(mark)
+xdotool key Escape
+await $'speak\t小目次　ヘルプの使いかた' "$at" whole
+
+# Esc closes the viewer: the ledger reads its row from the first column.
+sleep 0.3
+at=$(mark)
+xdotool key Escape
+await $'speak\t 繰越金額 0 現金' "$at" whole
+
+# Esc closes the cash book; the file menu ends the program.
+sleep 0.3
+at=$(mark)
+xdotool key Escape
+await $'speak\t現金出納帳の 確認' "$at" whole
+xdotool key alt+f
+sleep 0.5
+xdotool key x
+for _ in $(seq 1 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "the program did not end"
+wait "$app" || fail "the program ended with an error"
+kill "$wm" 2>/dev/null || true
+echo "help from the cash book: ok"
