@@ -44,9 +44,13 @@ std::string backupReading(std::string_view name, bool dateReading) {
            two(10) + "分";
 }
 
-fs::path defaultManualLocation(const fs::path& home) { return home / std::string(kManualFolderName); }
+fs::path defaultManualLocation(const fs::path& home) {
+    return home / std::string(kManualFolderName);
+}
 
-fs::path automaticLocation(const fs::path& home) { return home / std::string(kAutomaticFolderName); }
+fs::path automaticLocation(const fs::path& home) {
+    return home / std::string(kAutomaticFolderName);
+}
 
 std::string chosenLocation(std::string_view chosenFolder) {
     std::string out(chosenFolder);
@@ -57,7 +61,8 @@ std::string chosenLocation(std::string_view chosenFolder) {
 std::string siblingLocation(std::string_view location) {
     std::string out(location);
     // A separator at the end would make it a sub-folder, which the location itself then holds.
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
     return out + std::string(kManualFolderName);
 }
 
@@ -117,7 +122,8 @@ MountTable currentMountTable() {
     MountTable table;
     table.removableRoots = {"/media", "/run/media", "/mnt"};
     if (FILE* mounts = ::setmntent("/proc/self/mounts", "r")) {
-        while (const mntent* entry = ::getmntent(mounts)) table.mountPoints.emplace_back(entry->mnt_dir);
+        while (const mntent* entry = ::getmntent(mounts))
+            table.mountPoints.emplace_back(entry->mnt_dir);
         ::endmntent(mounts);
     }
     return table;
@@ -146,12 +152,15 @@ bool onMissingDrive(const fs::path& location, const MountTable& mounts) {
     // Elsewhere, the file system that holds it (the longest mount point above it) has gone.
     const fs::path* holder = nullptr;
     for (const fs::path& point : mounts.mountPoints)
-        if (within(place, point) && (holder == nullptr || point.lexically_normal().string().size() >
-                                                              holder->lexically_normal().string().size()))
+        if (within(place, point) &&
+            (holder == nullptr ||
+             point.lexically_normal().string().size() > holder->lexically_normal().string().size()))
             holder = &point;
     return holder != nullptr && !fs::is_directory(*holder, ec);
 }
 
-bool onMissingDrive(const fs::path& location) { return onMissingDrive(location, currentMountTable()); }
+bool onMissingDrive(const fs::path& location) {
+    return onMissingDrive(location, currentMountTable());
+}
 
 } // namespace tobira

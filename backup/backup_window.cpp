@@ -25,7 +25,9 @@ namespace tobira {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 QString currentText(const QListWidget* list) {
     const QListWidgetItem* item = list->currentItem();
@@ -61,11 +63,12 @@ BackupWindow::BackupWindow(Program& program, QWidget* parent)
     }
     labelControl(sourceLabel_, sourceList_);
     labelControl(locationLabel_, memo_);
-    for (QWidget* widget : std::initializer_list<QWidget*>{sourceLabel_, sourceList_, locationLabel_, memo_,
-                                                            backupList_, run_, cancel_}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             sourceLabel_, sourceList_, locationLabel_, memo_, backupList_, run_, cancel_}) {
         widget->setFont(font);
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{sourceLabel_, sourceList_, locationLabel_, memo_, backupList_})
+    for (QWidget* widget : std::initializer_list<QWidget*>{sourceLabel_, sourceList_,
+                                                           locationLabel_, memo_, backupList_})
         applySchemeColours(widget, state);
 
     auto* layout = new QVBoxLayout(this);
@@ -99,35 +102,43 @@ BackupWindow::BackupWindow(Program& program, QWidget* parent)
     connect(backupList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem*) { conventions_.announceControl(backupSentence()); });
     conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
-    conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
+    conventions_.setKeyHandler(
+        [this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
 
     conventions_.guard([this] { openLocation(); });
 }
 
-QAction* BackupWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* BackupWindow::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
 
 void BackupWindow::buildMenus() {
     auto* bar = new QMenuBar(this);
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    auto add = [this](QMenu* menu, const QString& caption, const char* name, std::function<void()> handler) {
+    auto add = [this](QMenu* menu, const QString& caption, const char* name,
+                      std::function<void()> handler) {
         QAction* entry = menu->addAction(caption);
         entry->setObjectName(QString::fromLatin1(name));
         connect(entry, &QAction::triggered, this, conventions_.command(std::move(handler)));
         return entry;
     };
-    add(file, QStringLiteral("バックアップ先フォルダ設定"), "location", [this] { chooseLocation(); });
+    add(file, QStringLiteral("バックアップ先フォルダ設定"), "location",
+        [this] { chooseLocation(); });
     QMenu* reading = file->addMenu(QStringLiteral("バックアップ先の読み方"));
     auto* readingGroup = new QActionGroup(this);
-    for (QAction* entry : {add(reading, q(backup_words::DateReading), "dateReading", [this] { setDateReading(true); }),
-                           add(reading, q(backup_words::AsListed), "asListed", [this] { setDateReading(false); })}) {
+    for (QAction* entry :
+         {add(reading, q(backup_words::DateReading), "dateReading",
+              [this] { setDateReading(true); }),
+          add(reading, q(backup_words::AsListed), "asListed", [this] { setDateReading(false); })}) {
         entry->setCheckable(true);
         readingGroup->addAction(entry);
     }
     QMenu* automatic = file->addMenu(QStringLiteral("オートバックアップ"));
     auto* automaticGroup = new QActionGroup(this);
-    for (QAction* entry :
-         {add(automatic, q(backup_words::AutomaticOn), "automaticOn", [this] { setAutomaticBackup(true); }),
-          add(automatic, q(backup_words::AutomaticOff), "automaticOff", [this] { setAutomaticBackup(false); })}) {
+    for (QAction* entry : {add(automatic, q(backup_words::AutomaticOn), "automaticOn",
+                               [this] { setAutomaticBackup(true); }),
+                           add(automatic, q(backup_words::AutomaticOff), "automaticOff",
+                               [this] { setAutomaticBackup(false); })}) {
         entry->setCheckable(true);
         automaticGroup->addAction(entry);
     }
@@ -176,7 +187,8 @@ void BackupWindow::fillBackupList() {
     if (location_.empty()) return;
     for (const std::string& name : tobira::backupList(location_)) {
         auto* item = new QListWidgetItem(QString::fromStdString(name), backupList_);
-        item->setData(Qt::AccessibleTextRole, QString::fromStdString(backupReading(name, dateReading_)));
+        item->setData(Qt::AccessibleTextRole,
+                      QString::fromStdString(backupReading(name, dateReading_)));
     }
     if (backupList_->count() > 0) backupList_->setCurrentRow(0);
 }
@@ -192,7 +204,8 @@ void BackupWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (active_) return;
     if (sourceList_->count() > 0) {
-        conventions_.announce(q(backup_words::SourceLabel) + QLatin1Char(' ') + currentText(sourceList_));
+        conventions_.announce(q(backup_words::SourceLabel) + QLatin1Char(' ') +
+                              currentText(sourceList_));
         sourceList_->setFocus();
     }
     active_ = true;
@@ -200,9 +213,12 @@ void BackupWindow::showEvent(QShowEvent* event) {
 
 void BackupWindow::focusChanged(QWidget* now) {
     if (now == sourceList_) {
-        if (active_) conventions_.announceControl(q(backup_words::SourceLabel) + QLatin1Char(' ') + currentText(sourceList_));
+        if (active_)
+            conventions_.announceControl(q(backup_words::SourceLabel) + QLatin1Char(' ') +
+                                         currentText(sourceList_));
     } else if (now == memo_) {
-        conventions_.announceControl(q(backup_words::LocationLabel) + QLatin1Char(' ') + memo_->toPlainText());
+        conventions_.announceControl(q(backup_words::LocationLabel) + QLatin1Char(' ') +
+                                     memo_->toPlainText());
     } else if (now == backupList_) {
         conventions_.announceControl(backupSentence());
     } else if (auto* button = qobject_cast<QPushButton*>(now)) {
@@ -237,8 +253,8 @@ void BackupWindow::chooseLocation() {
     const std::string target = chosenLocation(chosen.toStdString());
     std::error_code ec;
     if (!std::filesystem::exists(target, ec)) {
-        if (conventions_.ask(chosen + QStringLiteral("\r\n") + q(backup_words::CreateLocation), Buttons::YesNo) !=
-            Answer::Yes)
+        if (conventions_.ask(chosen + QStringLiteral("\r\n") + q(backup_words::CreateLocation),
+                             Buttons::YesNo) != Answer::Yes)
             return;
         makeFolders(target);
     }
@@ -248,7 +264,8 @@ void BackupWindow::chooseLocation() {
     // The list follows the location it shows the backups of.
     fillBackupList();
     memo_->setFocus();
-    conventions_.announce(q(backup_words::LocationLabel) + QLatin1Char(' ') + QString::fromStdString(location_));
+    conventions_.announce(q(backup_words::LocationLabel) + QLatin1Char(' ') +
+                          QString::fromStdString(location_));
 }
 
 void BackupWindow::setDateReading(bool on) {
@@ -263,7 +280,8 @@ void BackupWindow::setDateReading(bool on) {
 }
 
 void BackupWindow::setAutomaticBackup(bool on) {
-    writeSetting(program_.zuzadIni(), zuzad::AutoBackup, on ? backup_words::AutomaticOn : backup_words::AutomaticOff);
+    writeSetting(program_.zuzadIni(), zuzad::AutoBackup,
+                 on ? backup_words::AutomaticOn : backup_words::AutomaticOff);
     program_.state.automaticBackup = on;
     action(QStringLiteral("automaticOn"))->setChecked(on);
     action(QStringLiteral("automaticOff"))->setChecked(!on);
@@ -275,7 +293,9 @@ void BackupWindow::runBackup() {
         conventions_.message(q(backup_words::NoLocation));
         return;
     }
-    if (conventions_.ask(q(backup_words::AskBackup), Buttons::YesNo, questionCaption) != Answer::Yes) return;
+    if (conventions_.ask(q(backup_words::AskBackup), Buttons::YesNo, questionCaption) !=
+        Answer::Yes)
+        return;
     if (holdsUnnecessaryEntries(location_)) {
         conventions_.message(q(backup_words::UnnecessaryFiles));
         // The memo keeps showing the folder the user chose.
@@ -323,7 +343,8 @@ void BackupWindow::runBackup() {
     progress.finish(CopyProgressDialog::End::Done);
     fillBackupList();
     conventions_.message(q(backup_words::BackupDone), questionCaption);
-    if (!result.pruneFailure.empty()) conventions_.message(QString::fromStdString(result.pruneFailure));
+    if (!result.pruneFailure.empty())
+        conventions_.message(QString::fromStdString(result.pruneFailure));
 }
 
 void openBackup(Program& program, QWidget* parent) {

@@ -18,7 +18,7 @@ namespace tobira {
 
 class BackupWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Opening reads the settings, and makes the default location when none is stored.
     explicit BackupWindow(Program& program, QWidget* parent = nullptr);
 
@@ -33,10 +33,10 @@ public:
     // Where the next backup goes; empty when none is set or its disk is not connected.
     const std::string& location() const { return location_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void buildMenus();
     void openLocation();
     void fillSourceList();

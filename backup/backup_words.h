@@ -14,13 +14,14 @@ inline constexpr std::string_view BackupListName = "バックアップ先デー�
 inline constexpr std::string_view SourceEnter = "バックアップ元　データ ";
 inline constexpr std::string_view BackupListNone = "バックアップ先データ なし";
 inline constexpr std::string_view MissingDrive =
-    "指定されたフォルダのドライブが見つかりません\r\n接続されていないかも知れませんので確認してください";
+    "指定されたフォルダのドライブが見つかりません\r\n接続されていないかも知れませんので確認してくだ"
+    "さい";
 inline constexpr std::string_view DefaultLocationMade =
     "プログラムのあるフォルダにBackUpPh\r\nというバックアップ先のフォルダを作成します";
 inline constexpr std::string_view CreateLocation = "(BackUpPhを作成します)";
-inline constexpr std::string_view NoLocation =
-    "バックアップのフォルダが設定されていません\r\nプルダウンメニューのバックアップ先フォルダ設定で\r\n"
-    "設定をしてください。";
+inline constexpr std::string_view NoLocation = "バックアップのフォルダが設定されていません\r\nプル"
+                                               "ダウンメニューのバックアップ先フォルダ設定で\r\n"
+                                               "設定をしてください。";
 inline constexpr std::string_view AskBackup = "バックアップを実行しますか";
 inline constexpr std::string_view BackupQuestionCaption = "バックアップ確認";
 inline constexpr std::string_view UnnecessaryFiles =
@@ -50,14 +51,16 @@ inline constexpr std::string_view AutomaticOff = "しない";
 inline constexpr std::string_view NoDataToBackUp = "バックアップするデータがありません";
 inline constexpr std::string_view BackupFailed = "バックアップできませんでした。";
 inline constexpr std::string_view AutomaticBackupFailed = "自動バックアップができませんでした。";
-inline constexpr std::string_view EarlierBackupsKept = "これまでのバックアップはそのまま残っています。";
+inline constexpr std::string_view EarlierBackupsKept =
+    "これまでのバックアップはそのまま残っています。";
 inline constexpr std::string_view RestoreFailed = "復元できませんでした。";
 inline constexpr std::string_view CurrentDataKept = "現在のデータはそのままです。";
 inline constexpr std::string_view SameMinuteQuestion =
     "同じ時刻のバックアップ（%1）がすでにあります。\r\n新しいデータで置き換えますか";
 inline constexpr std::string_view BackupNotFolder = "選んだバックアップはフォルダではありません。";
 inline constexpr std::string_view BackupWithoutPeriods =
-    "選んだバックアップには会計期間の設定「SuitouSet.ini」がないため、帳簿のデータとして使えません。";
+    "選んだバックアップには会計期間の設定「SuitouSet."
+    "ini」がないため、帳簿のデータとして使えません。";
 
 // The progress of a copy, spoken at its start and end.
 inline constexpr std::string_view StartWords = "を開始します。エスケープキーで中止できます";

@@ -14,7 +14,9 @@ namespace tobira {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 } // namespace
 
@@ -37,7 +39,8 @@ CopyProgressDialog::CopyProgressDialog(Program& program, QWidget* parent, const 
     layout->addWidget(bar_);
     layout->addWidget(cancel_, 0, Qt::AlignRight);
     resize(420, 140);
-    connect(cancel_, &QPushButton::clicked, this, conventions_.command([this] { requestCancel(); }));
+    connect(cancel_, &QPushButton::clicked, this,
+            conventions_.command([this] { requestCancel(); }));
     // Esc cancels the copy; the window closes only when the copy has stopped.
     conventions_.setEscapeCloses(false);
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget*) {
@@ -50,7 +53,8 @@ CopyProgressDialog::CopyProgressDialog(Program& program, QWidget* parent, const 
 CopyProgress CopyProgressDialog::progress() {
     return [this](std::uintmax_t done, std::uintmax_t total) {
         if (!started_) start();
-        if (total > 0) bar_->setValue(static_cast<int>(std::min<std::uintmax_t>(1000, done * 1000 / total)));
+        if (total > 0)
+            bar_->setValue(static_cast<int>(std::min<std::uintmax_t>(1000, done * 1000 / total)));
         QApplication::processEvents();
         return !cancelRequested_;
     };

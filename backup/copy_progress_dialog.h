@@ -15,7 +15,7 @@ namespace tobira {
 
 class CopyProgressDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class End { Done, Cancelled, Failed };
 
     // title: what is copied ("バックアップ", "自動バックアップ", "復元").
@@ -33,11 +33,11 @@ public:
     QProgressBar* bar() const { return bar_; }
     QString title() const { return title_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-private:
+  private:
     void start();
     void requestCancel();
 

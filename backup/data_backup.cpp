@@ -22,9 +22,11 @@ const std::string kWorkPrefix = std::string(kWorkFolderPrefix) + "backup-";
 
 // A fresh work folder named after this process, so that a later run knows whose it was.
 fs::path makeWorkFolder(const fs::path& location) {
-    std::string pattern = (location / (kWorkPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+    std::string pattern =
+        (location / (kWorkPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
-        throw FileError("フォルダを作成できません: " + location.string() + " (" + std::strerror(errno) + ")");
+        throw FileError("フォルダを作成できません: " + location.string() + " (" +
+                        std::strerror(errno) + ")");
     return pattern;
 }
 
@@ -40,12 +42,14 @@ void syncFolder(const fs::path& folder) {
 void publish(const fs::path& work, const fs::path& finalName, bool replacing) {
     if (!replacing) {
         if (::rename(work.c_str(), finalName.c_str()) != 0)
-            throw FileError("バックアップを置けません: " + finalName.string() + " (" + std::strerror(errno) + ")");
-    } else if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, finalName.c_str(), RENAME_EXCHANGE) != 0) {
+            throw FileError("バックアップを置けません: " + finalName.string() + " (" +
+                            std::strerror(errno) + ")");
+    } else if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, finalName.c_str(), RENAME_EXCHANGE) !=
+               0) {
         // No exchange on this file system: out of the way, then in.
-        const fs::path old = finalName.parent_path() /
-                             (kWorkPrefix + std::to_string(::getpid()) + "-replaced-" +
-                              finalName.filename().string());
+        const fs::path old =
+            finalName.parent_path() / (kWorkPrefix + std::to_string(::getpid()) + "-replaced-" +
+                                       finalName.filename().string());
         if (::rename(finalName.c_str(), old.c_str()) != 0)
             throw FileError("バックアップを置き換えられません: " + finalName.string() + " (" +
                             std::strerror(errno) + ")");
@@ -87,7 +91,8 @@ void removeStaleWork(const fs::path& location) {
 }
 
 BackupResult makeBackup(const BackupRequest& request) {
-    if (!folderHoldsData(request.dataRoot)) throw BackupError(std::string(backup_words::NoDataToBackUp));
+    if (!folderHoldsData(request.dataRoot))
+        throw BackupError(std::string(backup_words::NoDataToBackUp));
     BackupResult result;
     result.name = request.stamp;
     makeFolders(request.location);
@@ -118,15 +123,16 @@ BackupResult makeBackup(const BackupRequest& request) {
     std::vector<LocationEntry> entries = locationEntries(request.location);
     std::vector<std::string> victims;
     if (request.alsoRemove && *request.alsoRemove != request.stamp) {
-        const auto found = std::find_if(entries.begin(), entries.end(), [&](const LocationEntry& e) {
-            return e.name == *request.alsoRemove;
-        });
+        const auto found =
+            std::find_if(entries.begin(), entries.end(),
+                         [&](const LocationEntry& e) { return e.name == *request.alsoRemove; });
         if (found != entries.end() && found->folder) {
             victims.push_back(found->name);
             entries.erase(found);
         }
     }
-    for (std::string& name : retentionVictims(entries, request.stamp)) victims.push_back(std::move(name));
+    for (std::string& name : retentionVictims(entries, request.stamp))
+        victims.push_back(std::move(name));
     for (const std::string& name : victims) {
         fs::remove_all(request.location / name, ec);
         if (ec) {

@@ -30,9 +30,9 @@ struct BackupRequest {
 };
 
 enum class BackupOutcome {
-    Made,       // the new backup is in place and checked
-    Cancelled,  // stopped by the user: nothing changed
-    Kept,       // a backup of this minute exists and stays
+    Made,      // the new backup is in place and checked
+    Cancelled, // stopped by the user: nothing changed
+    Kept,      // a backup of this minute exists and stays
 };
 
 struct BackupResult {

@@ -55,17 +55,21 @@ bool isTableFile(const std::string& name) {
 }
 
 bool endsWith(const std::string& text, std::string_view end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // What the engine and the program leave beside the tables while they work: a snapshot needs
 // none of it, and a journal beside a snapshot would undo part of it when opened.
 bool leftBehind(const std::string& name) {
     return name == kYearLockFileName || endsWith(name, "-journal") || endsWith(name, "-wal") ||
-           endsWith(name, "-shm") || (name.size() > 1 && name[0] == '.' && name.find(".new-") != std::string::npos);
+           endsWith(name, "-shm") ||
+           (name.size() > 1 && name[0] == '.' && name.find(".new-") != std::string::npos);
 }
 
-bool writable(const fs::path& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+bool writable(const fs::path& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 void syncPath(const fs::path& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -80,7 +84,7 @@ void syncPath(const fs::path& path, int flags) {
 
 // Counts bytes across the whole copy and asks the caller whether to go on.
 class Progress {
-public:
+  public:
     Progress(const CopyProgress& report, std::uintmax_t total) : report_(report), total_(total) {}
     void add(std::uintmax_t bytes) {
         done_ = std::min(total_, done_ + bytes);
@@ -90,7 +94,7 @@ public:
         if (report_ && !report_(done_, total_)) throw Cancelled{};
     }
 
-private:
+  private:
     const CopyProgress& report_;
     std::uintmax_t total_;
     std::uintmax_t done_ = 0;
@@ -137,7 +141,8 @@ void copyFile(const fs::path& source, const fs::path& target, Progress& progress
         }
         ssize_t written = 0;
         while (written < n) {
-            const ssize_t w = ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
+            const ssize_t w =
+                ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
             if (w < 0) {
                 if (errno == EINTR) continue;
                 fail("ファイルを書き込めません", target);
@@ -166,7 +171,8 @@ std::string yearFileMessage(const fs::path& file, const std::string& why) {
 }
 
 std::string engineWhy(const DatabaseError& error) {
-    if (error.isBusy()) return "他のプログラムで使用中です。しばらく待ってから、もう一度操作してください。";
+    if (error.isBusy())
+        return "他のプログラムで使用中です。しばらく待ってから、もう一度操作してください。";
     const int code = error.code() & 0xFF;
     if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
         return "テーブルパスワードが違うか、ファイルが壊れています。";
@@ -197,7 +203,8 @@ void snapshotTables(const fs::path& folder, const fs::path& target, const std::s
         try {
             // Read and written as the program would: a hot journal of a crashed write is undone.
             source.run("ATTACH DATABASE ? AS " + table.schema + " KEY ?",
-                       {readOnly || !writable(file) ? fileUri(file, "mode=ro") : file.string(), table.key});
+                       {readOnly || !writable(file) ? fileUri(file, "mode=ro") : file.string(),
+                        table.key});
         } catch (const DatabaseError& error) {
             throw BackupError(yearFileMessage(file, engineWhy(error)));
         }
@@ -247,8 +254,8 @@ void snapshotTables(const fs::path& folder, const fs::path& target, const std::s
         const int finished = sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE || finished != SQLITE_OK) {
             const int code = rc != SQLITE_DONE ? rc : finished;
-            throw BackupError(yearFileMessage(table.file, engineWhy(DatabaseError(
-                                                              sqlite3_errmsg(destination.handle()), code))));
+            throw BackupError(yearFileMessage(
+                table.file, engineWhy(DatabaseError(sqlite3_errmsg(destination.handle()), code))));
         }
         // What the step counter missed (the last step, the file's tail).
         std::error_code ec;
@@ -281,8 +288,10 @@ void snapshotYear(const fs::path& folder, const fs::path& target, const std::str
         const std::string name = it->path().filename().string();
         if (isTableFile(name) || leftBehind(name)) continue;
         std::error_code typeError;
-        if (it->is_directory(typeError)) copyFolder(it->path(), target / name, progress, nullptr);
-        else if (it->is_regular_file(typeError)) copyFile(it->path(), target / name, progress);
+        if (it->is_directory(typeError))
+            copyFolder(it->path(), target / name, progress, nullptr);
+        else if (it->is_regular_file(typeError))
+            copyFile(it->path(), target / name, progress);
     }
     if (ec) throw FileError("フォルダを読めません: " + folder.string() + " (" + ec.message() + ")");
 }
@@ -298,7 +307,9 @@ void copyFolder(const fs::path& source, const fs::path& target, Progress& progre
         entries.push_back(*it);
     if (ec) throw FileError("フォルダを読めません: " + source.string() + " (" + ec.message() + ")");
     std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+              [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                  return a.path() < b.path();
+              });
     for (const fs::directory_entry& entry : entries) {
         const fs::path destination = target / entry.path().filename();
         std::error_code typeError;
@@ -403,8 +414,8 @@ void checkTables(const fs::path& root, const std::string& password) {
                 pages.step();
                 Statement size = db.prepare("PRAGMA " + schema + ".page_size");
                 size.step();
-                const bool whole = static_cast<std::uintmax_t>(pages.integer(0) * size.integer(0)) <=
-                                   fs::file_size(file);
+                const bool whole = static_cast<std::uintmax_t>(
+                                       pages.integer(0) * size.integer(0)) <= fs::file_size(file);
                 Statement quick = db.prepare("PRAGMA " + schema + ".quick_check");
                 quick.step();
                 if (table.integer(0) != 1 || !whole || quick.text(0) != "ok")

@@ -13,7 +13,7 @@ namespace tobira {
 
 // A backup or restore that could not be made; the text names what failed, for the user.
 class BackupError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

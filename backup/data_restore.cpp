@@ -27,7 +27,9 @@ void syncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-bool writable(const fs::path& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+bool writable(const fs::path& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 // Every year folder of the data root, taken so that no other copy of the program creates
 // tables in one of them while it is replaced.
@@ -53,7 +55,8 @@ std::vector<std::unique_ptr<YearFolderLock>> lockYears(const fs::path& dataRoot)
 fs::path freeName(const fs::path& folder, const std::string& base) {
     std::error_code ec;
     fs::path candidate = folder / base;
-    for (int n = 2; fs::exists(candidate, ec); ++n) candidate = folder / (base + "_" + std::to_string(n));
+    for (int n = 2; fs::exists(candidate, ec); ++n)
+        candidate = folder / (base + "_" + std::to_string(n));
     return candidate;
 }
 
@@ -61,7 +64,8 @@ fs::path freeName(const fs::path& folder, const std::string& base) {
 
 RestoreResult restoreBackup(const RestoreRequest& request) {
     std::error_code ec;
-    if (!fs::is_directory(request.backup, ec)) throw BackupError(std::string(backup_words::BackupNotFolder));
+    if (!fs::is_directory(request.backup, ec))
+        throw BackupError(std::string(backup_words::BackupNotFolder));
     if (!fs::is_regular_file(request.backup / std::string(kPeriodFileName), ec))
         throw BackupError(std::string(backup_words::BackupWithoutPeriods));
 
@@ -69,9 +73,11 @@ RestoreResult restoreBackup(const RestoreRequest& request) {
     const fs::path parent = request.dataRoot.parent_path();
     makeFolders(parent);
     std::string pattern = (parent / (std::string(kWorkFolderPrefix) + "restore-" +
-                                     std::to_string(::getpid()) + "-XXXXXX")).string();
+                                     std::to_string(::getpid()) + "-XXXXXX"))
+                              .string();
     if (::mkdtemp(pattern.data()) == nullptr)
-        throw FileError("フォルダを作成できません: " + parent.string() + " (" + std::strerror(errno) + ")");
+        throw FileError("フォルダを作成できません: " + parent.string() + " (" +
+                        std::strerror(errno) + ")");
     const fs::path staging = pattern;
     fs::path old;
     try {
@@ -115,11 +121,13 @@ RestoreResult restoreBackup(const RestoreRequest& request) {
         // The restore is done: nothing here may fail it any more.
         const fs::path kept = request.keepIn / request.stamp;
         fs::create_directories(request.keepIn, ec);
-        if (!request.stamp.empty() && !fs::exists(kept, ec) && ::rename(old.c_str(), kept.c_str()) == 0) {
+        if (!request.stamp.empty() && !fs::exists(kept, ec) &&
+            ::rename(old.c_str(), kept.c_str()) == 0) {
             result.keptData = kept;
             syncFolder(request.keepIn);
         } else {
-            const fs::path beside = freeName(parent, request.dataRoot.filename().string() + "_復元前_" + request.stamp);
+            const fs::path beside =
+                freeName(parent, request.dataRoot.filename().string() + "_復元前_" + request.stamp);
             if (::rename(old.c_str(), beside.c_str()) == 0) result.keptData = beside;
         }
         syncFolder(parent);

@@ -26,14 +26,19 @@ namespace tobira {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 // 1 the automatic backups, 2 the manual ones.
-int kindOf(int selectionNumber) { return selectionNumber == 2 ? 2 : 1; }
+int kindOf(int selectionNumber) {
+    return selectionNumber == 2 ? 2 : 1;
+}
 
 QString failureText(std::string_view lead, std::exception_ptr error, std::string_view tail) {
     const ErrorReport report = errorReport(error);
-    return q(lead) + QStringLiteral("\r\n") + QString::fromStdString(report.text) + QStringLiteral("\r\n") + q(tail);
+    return q(lead) + QStringLiteral("\r\n") + QString::fromStdString(report.text) +
+           QStringLiteral("\r\n") + q(tail);
 }
 
 } // namespace
@@ -58,7 +63,8 @@ RestoreWindow::RestoreWindow(Program& program, QWidget* parent)
         button->setAccessibleName(button->text());
     }
     labelControl(label_, list_);
-    for (QWidget* widget : std::initializer_list<QWidget*>{label_, memo_, list_, run_, cancel_}) widget->setFont(font);
+    for (QWidget* widget : std::initializer_list<QWidget*>{label_, memo_, list_, run_, cancel_})
+        widget->setFont(font);
     applySchemeColours(label_, state);
 
     auto* layout = new QVBoxLayout(this);
@@ -82,25 +88,29 @@ RestoreWindow::RestoreWindow(Program& program, QWidget* parent)
         if (opened_) conventions_.announceControl(listSentence(backup_words::RestoreListChange));
     });
     conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
-    conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
+    conventions_.setKeyHandler(
+        [this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
 }
 
-QAction* RestoreWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* RestoreWindow::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
 
 void RestoreWindow::buildMenus() {
     auto* bar = new QMenuBar(this);
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
     QMenu* reading = file->addMenu(QStringLiteral("復元元の読み方"));
     auto* group = new QActionGroup(this);
-    const std::pair<std::string_view, const char*> modes[] = {{backup_words::DateReading, "dateReading"},
-                                                              {backup_words::AsListed, "asListed"}};
+    const std::pair<std::string_view, const char*> modes[] = {
+        {backup_words::DateReading, "dateReading"}, {backup_words::AsListed, "asListed"}};
     for (const auto& [caption, name] : modes) {
         QAction* entry = reading->addAction(q(caption));
         entry->setObjectName(QString::fromLatin1(name));
         entry->setCheckable(true);
         group->addAction(entry);
         const bool date = std::string_view(name) == "dateReading";
-        connect(entry, &QAction::triggered, this, conventions_.command([this, date] { setDateReading(date); }));
+        connect(entry, &QAction::triggered, this,
+                conventions_.command([this, date] { setDateReading(date); }));
     }
     QAction* exit = file->addAction(QStringLiteral("終了(&X)"));
     exit->setObjectName(QStringLiteral("exit"));
@@ -139,14 +149,16 @@ void RestoreWindow::fillList() {
     if (location_.empty()) return;
     for (const std::string& name : tobira::backupList(location_)) {
         auto* entry = new QListWidgetItem(QString::fromStdString(name), list_);
-        entry->setData(Qt::AccessibleTextRole, QString::fromStdString(backupReading(name, dateReading_)));
+        entry->setData(Qt::AccessibleTextRole,
+                       QString::fromStdString(backupReading(name, dateReading_)));
     }
     if (list_->count() > 0) list_->setCurrentRow(0);
 }
 
 QString RestoreWindow::reading() const {
     const QListWidgetItem* entry = list_->currentItem();
-    return entry ? QString::fromStdString(backupReading(entry->text().toStdString(), dateReading_)) : QString();
+    return entry ? QString::fromStdString(backupReading(entry->text().toStdString(), dateReading_))
+                 : QString();
 }
 
 QString RestoreWindow::listSentence(std::string_view words) const {
@@ -192,8 +204,8 @@ void RestoreWindow::restore() {
     }
     const QString name = entry->text();
     const QString caption = q(backup_words::RestoreQuestionCaption);
-    if (conventions_.ask(QStringLiteral("データ") + name + QStringLiteral("から復元しますか"), Buttons::YesNo,
-                         caption) != Answer::Yes)
+    if (conventions_.ask(QStringLiteral("データ") + name + QStringLiteral("から復元しますか"),
+                         Buttons::YesNo, caption) != Answer::Yes)
         return;
 
     RestoreRequest request;
@@ -236,12 +248,14 @@ void runAutomaticBackup(Program& program, QWidget* parent) {
     try {
         const BackupResult result = makeAutomaticBackup(program.paths, program.state.tablePassword,
                                                         backupStamp(now()), progress.progress());
-        progress.finish(result.outcome == BackupOutcome::Cancelled ? CopyProgressDialog::End::Cancelled
-                                                                   : CopyProgressDialog::End::Done);
+        progress.finish(result.outcome == BackupOutcome::Cancelled
+                            ? CopyProgressDialog::End::Cancelled
+                            : CopyProgressDialog::End::Done);
     } catch (...) {
         progress.finish(CopyProgressDialog::End::Failed);
         program.prompter.ask(parent, QString::fromUtf8(kErrorCaption),
-                             failureText(backup_words::AutomaticBackupFailed, std::current_exception(),
+                             failureText(backup_words::AutomaticBackupFailed,
+                                         std::current_exception(),
                                          backup_words::EarlierBackupsKept),
                              Buttons::Ok, BoxIcon::Error);
     }

@@ -17,7 +17,7 @@ namespace tobira {
 
 class RestoreWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The selection number chooses the location: 1 the automatic backups, 2 the manual ones.
     explicit RestoreWindow(Program& program, QWidget* parent = nullptr);
 
@@ -29,10 +29,10 @@ public:
     QAction* action(const QString& name) const;
     const std::string& location() const { return location_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void buildMenus();
     void activate();
     void fillList();

@@ -34,14 +34,16 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
 
 std::vector<std::string> names(const fs::path& folder) {
     std::vector<std::string> out;
-    for (const LocationEntry& entry : locationEntries(folder)) out.push_back(entry.name);
+    for (const LocationEntry& entry : locationEntries(folder))
+        out.push_back(entry.name);
     return out;
 }
 
 std::vector<std::string> everything(const fs::path& folder) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) out.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -49,11 +51,14 @@ std::vector<std::string> everything(const fs::path& folder) {
 // Entries of a year folder as a separate program would read them.
 std::int64_t entryCount(const fs::path& yearFolder) {
     YearDatabase year(yearFolder, kDefaultTablePassword, 2008, shippedChart());
-    return testing::scalar(year.connection(), "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0");
+    return testing::scalar(year.connection(),
+                           "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0");
 }
 
 struct CopyHookGuard {
-    explicit CopyHookGuard(std::function<void(const fs::path&)> hook) { setCopyHookForTesting(std::move(hook)); }
+    explicit CopyHookGuard(std::function<void(const fs::path&)> hook) {
+        setCopyHookForTesting(std::move(hook));
+    }
     ~CopyHookGuard() { setCopyHookForTesting({}); }
 };
 
@@ -61,12 +66,14 @@ struct CopyHookGuard {
 std::function<void(const fs::path&)> failOnFile(int n) {
     auto count = std::make_shared<int>(0);
     return [count, n](const fs::path& file) {
-        if (++*count == n) throw FileError("ファイルを書き込めません: " + file.string() + " (No space left on device)");
+        if (++*count == n)
+            throw FileError("ファイルを書き込めません: " + file.string() +
+                            " (No space left on device)");
     };
 }
 
 class BackupFixture : public ::testing::Test {
-protected:
+  protected:
     BackupFixture() {
         // The earlier year as a year update leaves it.
         YearStore earlier(year.paths, kDefaultTablePassword);
@@ -110,7 +117,8 @@ TEST(BackupNames, StampsAndReadings) {
         {"2008010509", true, "2008010509"},
         {"BackUpPhBack", true, "BackUpPhBack"},
     };
-    for (const auto& c : cases) EXPECT_EQ(backupReading(c.name, c.dateReading), c.reading) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(backupReading(c.name, c.dateReading), c.reading) << c.name;
 }
 
 TEST(BackupNames, LocationsAndTheSiblingForUnnecessaryFiles) {
@@ -124,13 +132,16 @@ TEST(BackupNames, LocationsAndTheSiblingForUnnecessaryFiles) {
 
 TEST(BackupNames, ListShowsBackupFoldersOldestFirst) {
     TempFolder folder;
-    for (const char* name : {"200803150910", "200801050905", "12345678", "2008.0105", ".tobira-backup-1-x"})
+    for (const char* name :
+         {"200803150910", "200801050905", "12345678", "2008.0105", ".tobira-backup-1-x"})
         fs::create_directories(folder / name);
     writeBytes(folder / "200902010101", "a file, not a backup");
     writeBytes(folder / "memo.txt", "");
-    EXPECT_EQ(backupList(folder.path()), std::vector<std::string>({"200801050905", "200803150910"}));
-    EXPECT_EQ(digitEntries(folder.path()),
-              std::vector<std::string>({"12345678", "200801050905", "200803150910", "200902010101"}));
+    EXPECT_EQ(backupList(folder.path()),
+              std::vector<std::string>({"200801050905", "200803150910"}));
+    EXPECT_EQ(
+        digitEntries(folder.path()),
+        std::vector<std::string>({"12345678", "200801050905", "200803150910", "200902010101"}));
     EXPECT_TRUE(holdsUnnecessaryEntries(folder.path()));
     fs::remove(folder / "memo.txt");
     fs::remove_all(folder / "2008.0105");
@@ -149,7 +160,10 @@ TEST(BackupNames, RetentionKeepsTheLastThreeEntries) {
     } cases[] = {
         {"three stay", {{"1", true}, {"2", true}, {"3", true}}, "3", {}},
         {"four: the oldest goes", {{"1", true}, {"2", true}, {"3", true}, {"4", true}}, "4", {"1"}},
-        {"five: two go", {{"1", true}, {"2", true}, {"3", true}, {"4", true}, {"5", true}}, "5", {"1", "2"}},
+        {"five: two go",
+         {{"1", true}, {"2", true}, {"3", true}, {"4", true}, {"5", true}},
+         "5",
+         {"1", "2"}},
         {"a file counts but stays",
          {{"1", false}, {"2", true}, {"3", true}, {"4", true}, {"memo.txt", false}},
          "4",
@@ -163,7 +177,8 @@ TEST(BackupNames, RetentionKeepsTheLastThreeEntries) {
          "4",
          {"1"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(retentionVictims(c.entries, c.newest), c.victims) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(retentionVictims(c.entries, c.newest), c.victims) << c.what;
     (void)sizeof(E);
 }
 
@@ -198,14 +213,16 @@ TEST_F(BackupFixture, BackupIsACheckedCopyOfTheDataRoot) {
     EXPECT_EQ(result.outcome, BackupOutcome::Made);
     const fs::path copy = location / "200801050905";
     EXPECT_EQ(everything(location), std::vector<std::string>({"200801050905"}));
-    EXPECT_EQ(readBytes(copy / "SuitouSet.ini"), readBytes(year.paths.dataRoot() / "SuitouSet.ini"));
+    EXPECT_EQ(readBytes(copy / "SuitouSet.ini"),
+              readBytes(year.paths.dataRoot() / "SuitouSet.ini"));
     EXPECT_EQ(readBytes(copy / "2008" / "-leftover" / "note.txt"), "kept");
     EXPECT_FALSE(fs::exists(copy / "2008" / kYearLockFileName));
     EXPECT_FALSE(fs::exists(copy / "2008" / "SiwakeTable.dat-journal"));
     fs::remove(year.paths.dataRoot() / "2008" / "SiwakeTable.dat-journal");
     for (const char* file : {kClassTableFile, kItemTableFile, kEntryTableFile, kRecordTableFile}) {
         EXPECT_TRUE(fs::exists(copy / "2007" / file)) << file;
-        EXPECT_NE(readBytes(copy / "2008" / file).substr(0, 15), "SQLite format 3") << file << " stays encrypted";
+        EXPECT_NE(readBytes(copy / "2008" / file).substr(0, 15), "SQLite format 3")
+            << file << " stays encrypted";
     }
     EXPECT_EQ(entryCount(copy / "2008"), 2);
     // The word list only when the home folder holds one.
@@ -218,10 +235,12 @@ TEST_F(BackupFixture, BackupIsACheckedCopyOfTheDataRoot) {
 TEST_F(BackupFixture, FourBackupsLeaveTheThreeNewest) {
     for (const char* stamp : {"200801050901", "200801050902", "200801050903", "200801050904"})
         makeBackup(request(stamp));
-    EXPECT_EQ(names(location), std::vector<std::string>({"200801050902", "200801050903", "200801050904"}));
+    EXPECT_EQ(names(location),
+              std::vector<std::string>({"200801050902", "200801050903", "200801050904"}));
     const BackupResult fifth = makeBackup(request("200801050905"));
     EXPECT_EQ(fifth.removed, std::vector<std::string>({"200801050902"}));
-    EXPECT_EQ(names(location), std::vector<std::string>({"200801050903", "200801050904", "200801050905"}));
+    EXPECT_EQ(names(location),
+              std::vector<std::string>({"200801050903", "200801050904", "200801050905"}));
 }
 
 TEST_F(BackupFixture, SameMinuteAsksBeforeReplacing) {
@@ -229,7 +248,10 @@ TEST_F(BackupFixture, SameMinuteAsksBeforeReplacing) {
     year.addEntry(20080307, year.item("現金"), year.item("売上"), 900, "売上");
     BackupRequest again = request("200801050905");
     std::string asked;
-    again.replaceSameMinute = [&](const std::string& stamp) { asked = stamp; return false; };
+    again.replaceSameMinute = [&](const std::string& stamp) {
+        asked = stamp;
+        return false;
+    };
     EXPECT_EQ(makeBackup(again).outcome, BackupOutcome::Kept);
     EXPECT_EQ(asked, "200801050905");
     EXPECT_EQ(entryCount(location / "200801050905" / "2008"), 2);
@@ -240,7 +262,8 @@ TEST_F(BackupFixture, SameMinuteAsksBeforeReplacing) {
 }
 
 TEST_F(BackupFixture, FailedOrCancelledBackupLeavesNothingAndRemovesNothing) {
-    for (const char* stamp : {"200801050901", "200801050902", "200801050903"}) makeBackup(request(stamp));
+    for (const char* stamp : {"200801050901", "200801050902", "200801050903"})
+        makeBackup(request(stamp));
     const auto before = contents(location);
     {
         const CopyHookGuard hook(failOnFile(4));
@@ -255,18 +278,21 @@ TEST_F(BackupFixture, FailedOrCancelledBackupLeavesNothingAndRemovesNothing) {
 }
 
 TEST_F(BackupFixture, DamagedTableStopsTheBackupBeforeItCounts) {
-    for (const char* stamp : {"200801050901", "200801050902", "200801050903"}) makeBackup(request(stamp));
+    for (const char* stamp : {"200801050901", "200801050902", "200801050903"})
+        makeBackup(request(stamp));
     const auto before = contents(location);
     // A table whose middle was overwritten still has its header.
     const fs::path entries = year.paths.dataRoot() / "2007" / kEntryTableFile;
     std::string bytes = readBytes(entries);
-    for (size_t i = 1024; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    for (size_t i = 1024; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
     writeBytes(entries, bytes);
     try {
         makeBackup(request("200801050904"));
         FAIL() << "a damaged table must not be backed up";
     } catch (const BackupError& error) {
-        EXPECT_NE(std::string(error.what()).find(entries.string()), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(entries.string()), std::string::npos)
+            << error.what();
     }
     EXPECT_EQ(contents(location), before);
 }
@@ -276,7 +302,8 @@ TEST_F(BackupFixture, WriteInProgressIsNotCopied) {
     // before it, and the write goes on afterwards.
     const fs::path file = year.paths.dataRoot() / "2008" / kEntryTableFile;
     Connection writer;
-    writer.run("ATTACH DATABASE ? AS siwake KEY ?", {file.string(), rawTableKey(kDefaultTablePassword, *readTableSalt(file))});
+    writer.run("ATTACH DATABASE ? AS siwake KEY ?",
+               {file.string(), rawTableKey(kDefaultTablePassword, *readTableSalt(file))});
     writer.exec("BEGIN IMMEDIATE");
     writer.run("INSERT INTO siwake.SiwakeTable (Hizuke, karikata, kasikata, Kingaku, PASSWORDCHK)"
                " VALUES (20080401, 2, 3, 100, 0)");
@@ -287,8 +314,9 @@ TEST_F(BackupFixture, WriteInProgressIsNotCopied) {
 }
 
 TEST_F(BackupFixture, TableHeldByAnotherProgramIsReportedAsBusy) {
-    testing::ChildProcess holder(
-        {STORE_LOCK_HELPER, "hold", (year.paths.dataRoot() / "2007" / kEntryTableFile).string(), kDefaultTablePassword});
+    testing::ChildProcess holder({STORE_LOCK_HELPER, "hold",
+                                  (year.paths.dataRoot() / "2007" / kEntryTableFile).string(),
+                                  kDefaultTablePassword});
     ASSERT_EQ(holder.readLine(), std::optional<std::string>("locked"));
     try {
         makeBackup(request("200801050905"));
@@ -320,11 +348,14 @@ TEST(Backup, EmptyDataRootIsNoBackup) {
 TEST_F(BackupFixture, AutomaticBackupKeepsThreeAndOneAMinute) {
     const fs::path automatic = year.home / "AutoBackUp";
     for (const char* stamp : {"200801050901", "200801050902", "200801050903", "200801050904"})
-        EXPECT_EQ(makeAutomaticBackup(year.paths, kDefaultTablePassword, stamp).outcome, BackupOutcome::Made);
-    EXPECT_EQ(names(automatic), std::vector<std::string>({"200801050902", "200801050903", "200801050904"}));
+        EXPECT_EQ(makeAutomaticBackup(year.paths, kDefaultTablePassword, stamp).outcome,
+                  BackupOutcome::Made);
+    EXPECT_EQ(names(automatic),
+              std::vector<std::string>({"200801050902", "200801050903", "200801050904"}));
     // The same minute again: no copy.
     year.addEntry(20080307, year.item("現金"), year.item("売上"), 900, "売上");
-    EXPECT_EQ(makeAutomaticBackup(year.paths, kDefaultTablePassword, "200801050904").outcome, BackupOutcome::Kept);
+    EXPECT_EQ(makeAutomaticBackup(year.paths, kDefaultTablePassword, "200801050904").outcome,
+              BackupOutcome::Kept);
     EXPECT_EQ(entryCount(automatic / "200801050904" / "2008"), 2);
     EXPECT_EQ(names(automatic), std::vector<std::string>({"200801050903", "200801050904"}));
 }
@@ -335,7 +366,8 @@ TEST_F(BackupFixture, AutomaticBackupCountsAFileWithAnotherName) {
         makeAutomaticBackup(year.paths, kDefaultTablePassword, stamp);
     writeBytes(automatic / "memo.txt", "mine");
     makeAutomaticBackup(year.paths, kDefaultTablePassword, "200801050904");
-    EXPECT_EQ(names(automatic), std::vector<std::string>({"200801050903", "200801050904", "memo.txt"}));
+    EXPECT_EQ(names(automatic),
+              std::vector<std::string>({"200801050903", "200801050904", "memo.txt"}));
     EXPECT_EQ(readBytes(automatic / "memo.txt"), "mine");
 }
 
@@ -345,11 +377,12 @@ TEST_F(BackupFixture, FailedAutomaticBackupRemovesNoOldOne) {
         makeAutomaticBackup(year.paths, kDefaultTablePassword, stamp);
     const CopyHookGuard hook(failOnFile(2));
     EXPECT_THROW(makeAutomaticBackup(year.paths, kDefaultTablePassword, "200801050904"), FileError);
-    EXPECT_EQ(everything(automatic), std::vector<std::string>({"200801050901", "200801050902", "200801050903"}));
+    EXPECT_EQ(everything(automatic),
+              std::vector<std::string>({"200801050901", "200801050902", "200801050903"}));
 }
 
 class RestoreFixture : public BackupFixture {
-protected:
+  protected:
     RestoreFixture() {
         writeBytes(year.home / "tango.txt", "家賃\r\n");
         makeBackup(request("200801050905"));
@@ -370,7 +403,8 @@ protected:
 
     void expectUntouched(const std::map<std::string, std::string>& before) {
         EXPECT_EQ(contents(year.paths.dataRoot()), before);
-        EXPECT_EQ(everything(year.home.path()), std::vector<std::string>({"BackUpPh", "sinkokudat"}))
+        EXPECT_EQ(everything(year.home.path()),
+                  std::vector<std::string>({"BackUpPh", "sinkokudat"}))
             << "no copy left beside the data";
     }
 };
@@ -380,7 +414,8 @@ TEST_F(RestoreFixture, RestoreBringsTheBackupBackAndKeepsTheDataItReplaced) {
     const RestoreResult result = restoreBackup(restoreRequest());
     EXPECT_EQ(result.outcome, RestoreOutcome::Restored);
     EXPECT_EQ(entryCount(year.paths.dataRoot() / "2008"), 2);
-    EXPECT_EQ(readBytes(year.paths.dataRoot() / "SuitouSet.ini"), readBytes(location / "200801050905" / "SuitouSet.ini"));
+    EXPECT_EQ(readBytes(year.paths.dataRoot() / "SuitouSet.ini"),
+              readBytes(location / "200801050905" / "SuitouSet.ini"));
     EXPECT_TRUE(fs::exists(year.paths.dataRoot() / "2007" / kItemTableFile));
     // The word list comes into the data root; the one in the home folder is left as it is.
     EXPECT_EQ(readBytes(year.paths.dataRoot() / "tango.txt"), "家賃\r\n");
@@ -426,7 +461,8 @@ TEST_F(RestoreFixture, BackupThatDoesNotOpenIsNotRestored) {
         restoreBackup(restoreRequest());
         FAIL() << "a damaged backup must not replace the data";
     } catch (const BackupError& error) {
-        EXPECT_NE(std::string(error.what()).find(kItemTableFile), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(kItemTableFile), std::string::npos)
+            << error.what();
     }
     expectUntouched(before);
 

@@ -43,7 +43,8 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
 
 QStringList listTexts(const QListWidget* list) {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
     return texts;
 }
 
@@ -67,7 +68,8 @@ void addEntry(Program& program, int date) {
 
 // Tab from the first list to the control wanted, as a user would.
 void tabTo(QWidget* control) {
-    for (int i = 0; i < 8 && QApplication::focusWidget() != control; ++i) press(Qt::Key_Tab);
+    for (int i = 0; i < 8 && QApplication::focusWidget() != control; ++i)
+        press(Qt::Key_Tab);
 }
 
 // Presses 実行 of the backup window and answers the question.
@@ -81,7 +83,9 @@ void runBackup(BackupWindow& window, ScriptedPrompter& prompter) {
 }
 
 struct CopyHookGuard {
-    explicit CopyHookGuard(std::function<void(const fs::path&)> hook) { setCopyHookForTesting(std::move(hook)); }
+    explicit CopyHookGuard(std::function<void(const fs::path&)> hook) {
+        setCopyHookForTesting(std::move(hook));
+    }
     ~CopyHookGuard() { setCopyHookForTesting({}); }
 };
 
@@ -100,14 +104,15 @@ bool saidAny(const RecordingSpeech& speech, const std::string& text) {
 
 class BackupTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void firstOpeningMakesTheDefaultLocation() {
         GuiProgram gui(20080105);
         openYears(gui.program, {2008});
         BackupWindow window(gui.program);
         const fs::path location = gui.home / "BackUpPh";
         QCOMPARE(gui.prompter.lastText(),
-                 QStringLiteral("プログラムのあるフォルダにBackUpPh\r\nというバックアップ先のフォルダを作成します"));
+                 QStringLiteral("プログラムのあるフォルダにBackUpPh\r\nというバックアップ先のフォル"
+                                "ダを作成します"));
         QVERIFY(fs::is_directory(location));
         QCOMPARE(readSetting(gui.program.zuzadIni(), zuzad::BackupFolder), location.string());
         window.show();
@@ -155,14 +160,17 @@ private slots:
             QVERIFY(saidAny(gui.speech, "バックアップが終わりました"));
         }
         const fs::path location = gui.home / "BackUpPh";
-        QCOMPARE(folderNames(location), QStringList({"200801050902", "200801050903", "200801050905"}));
-        QCOMPARE(listTexts(window.backupList()), QStringList({"200801050902", "200801050903", "200801050905"}));
+        QCOMPARE(folderNames(location),
+                 QStringList({"200801050902", "200801050903", "200801050905"}));
+        QCOMPARE(listTexts(window.backupList()),
+                 QStringList({"200801050902", "200801050903", "200801050905"}));
         QCOMPARE(readBytes(location / "200801050905" / "tango.txt"), std::string("家賃\r\n"));
         QCOMPARE(entryCount(location / "200801050905" / "2008"), std::int64_t(1));
 
         // The list reads the names as dates, or as they are.
         window.backupList()->setFocus();
-        QCOMPARE(spokenAfterDelay(gui.speech), std::string("バックアップ先データ 2008年 1月 5日 9時 2分"));
+        QCOMPARE(spokenAfterDelay(gui.speech),
+                 std::string("バックアップ先データ 2008年 1月 5日 9時 2分"));
         gui.speech.clear();
         press(Qt::Key_Down);
         QCOMPARE(gui.speech.said(), std::vector<std::string>({"2008年 1月 5日 9時 3分"}));
@@ -191,9 +199,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         press(Qt::Key_Return);
         QCOMPARE(gui.prompter.shown().size(), size_t(2));
-        QCOMPARE(gui.prompter.shown()[1].text,
-                 QStringLiteral("同じ時刻のバックアップ（2008年 1月 5日 9時 5分）がすでにあります。\r\n"
-                                "新しいデータで置き換えますか"));
+        QCOMPARE(
+            gui.prompter.shown()[1].text,
+            QStringLiteral("同じ時刻のバックアップ（2008年 1月 5日 9時 5分）がすでにあります。\r\n"
+                           "新しいデータで置き換えますか"));
         QCOMPARE(contents(backup), first);
         // Accepted: replaced by the new copy once it is complete.
         gui.prompter.clear();
@@ -218,7 +227,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         runBackup(window, gui.prompter);
         QCOMPARE(gui.prompter.shown()[1].text,
-                 QStringLiteral("バックアップ先フォルダに不必要なファイルがありますのでフォルダを作成します"));
+                 QStringLiteral(
+                     "バックアップ先フォルダに不必要なファイルがありますのでフォルダを作成します"));
         const fs::path sibling = gui.home / "BackUpPhBackUpPh";
         QCOMPARE(folderNames(sibling), QStringList({"200801050905"}));
         QCOMPARE(folderNames(location), QStringList({"memo.txt"}));
@@ -236,7 +246,8 @@ private slots:
         writeSetting(gui.program.zuzadIni(), zuzad::BackupFolder, stored.string());
         BackupWindow window(gui.program);
         QCOMPARE(gui.prompter.lastText(),
-                 QStringLiteral("指定されたフォルダのドライブが見つかりません\r\n接続されていないかも知れませんので確認してください"));
+                 QStringLiteral("指定されたフォルダのドライブが見つかりません\r\n接続されていないか"
+                                "も知れませんので確認してください"));
         QCOMPARE(readSetting(gui.program.zuzadIni(), zuzad::BackupFolder), stored.string());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -246,7 +257,8 @@ private slots:
         press(Qt::Key_Return);
         QCOMPARE(gui.prompter.shown().size(), size_t(1));
         QCOMPARE(gui.prompter.lastText(),
-                 QStringLiteral("バックアップのフォルダが設定されていません\r\nプルダウンメニューのバックアップ先フォルダ設定で\r\n設定をしてください。"));
+                 QStringLiteral("バックアップのフォルダが設定されていません\r\nプルダウンメニューの"
+                                "バックアップ先フォルダ設定で\r\n設定をしてください。"));
         QVERIFY(!fs::exists(stored));
     }
 
@@ -268,7 +280,8 @@ private slots:
         });
         window.action(QStringLiteral("location"))->trigger();
         QVERIFY(*picked);
-        QCOMPARE(gui.prompter.lastText(), QString::fromStdString(chosen.string()) + QStringLiteral("\r\n(BackUpPhを作成します)"));
+        QCOMPARE(gui.prompter.lastText(), QString::fromStdString(chosen.string()) +
+                                              QStringLiteral("\r\n(BackUpPhを作成します)"));
         const std::string target = (chosen / "BackUpPh").string();
         QVERIFY(fs::is_directory(target));
         QCOMPARE(readSetting(gui.program.zuzadIni(), zuzad::BackupFolder), target);
@@ -329,14 +342,18 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("自動から復元 - とびらの白色申告"));
-        QCOMPARE(window.locationMemo()->toPlainText(), QString::fromStdString((gui.home / "AutoBackUp").string()));
+        QCOMPARE(window.locationMemo()->toPlainText(),
+                 QString::fromStdString((gui.home / "AutoBackUp").string()));
         QCOMPARE(listTexts(window.backupList()), QStringList({"200808211530", "200808211600"}));
         QCOMPARE(gui.program.state.transferText, std::string());
-        QCOMPARE(spokenAfterDelay(gui.speech), std::string("復元元の日付フォルダの 選択 2008年 8月21日15時30分"));
+        QCOMPARE(spokenAfterDelay(gui.speech),
+                 std::string("復元元の日付フォルダの 選択 2008年 8月21日15時30分"));
         press(Qt::Key_Down);
-        QCOMPARE(spokenAfterDelay(gui.speech), std::string("復元元のフォルダデータ 2008年 8月21日16時 0分"));
+        QCOMPARE(spokenAfterDelay(gui.speech),
+                 std::string("復元元のフォルダデータ 2008年 8月21日16時 0分"));
         press(Qt::Key_Up);
-        QCOMPARE(spokenAfterDelay(gui.speech), std::string("復元元のフォルダデータ 2008年 8月21日15時30分"));
+        QCOMPARE(spokenAfterDelay(gui.speech),
+                 std::string("復元元のフォルダデータ 2008年 8月21日15時30分"));
 
         // Declined: nothing changes.
         const auto before = contents(gui.program.paths.dataRoot());
@@ -351,7 +368,8 @@ private slots:
 
         gui.prompter.expect(Answer::Yes);
         press(Qt::Key_Return);
-        QCOMPARE(gui.prompter.lastText(), QStringLiteral("復元が完了しましたのでとびらの申告を終了します"));
+        QCOMPARE(gui.prompter.lastText(),
+                 QStringLiteral("復元が完了しましたのでとびらの申告を終了します"));
         QCOMPARE(gui.prompter.shown().back().caption, QStringLiteral("復元確認"));
         QVERIFY(!window.isVisible());
         QCOMPARE(gui.program.state.transferText, std::string("復元"));
@@ -392,14 +410,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         int files = 0;
         const CopyHookGuard hook([&](const fs::path& file) {
-            if (++files == 3) throw FileError("ファイルを書き込めません: " + file.string() + " (No space left on device)");
+            if (++files == 3)
+                throw FileError("ファイルを書き込めません: " + file.string() +
+                                " (No space left on device)");
         });
         tabTo(window.runButton());
         gui.prompter.expect(Answer::Yes);
         gui.speech.clear();
         press(Qt::Key_Return);
         const QString text = gui.prompter.lastText();
-        QVERIFY2(text.startsWith(QStringLiteral("復元できませんでした。\r\nファイルを書き込めません")), qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("復元できませんでした。\r\nファイルを書き込めません")),
+            qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("現在のデータはそのままです。")), qPrintable(text));
         QVERIFY(saidAny(gui.speech, "復元ができませんでした"));
         QCOMPARE(contents(gui.program.paths.dataRoot()), before);
@@ -445,7 +467,8 @@ private slots:
         manual->trigger();
         QVERIFY(*restored);
         QVERIFY(waitFor([&] { return !menu.isVisible(); }));
-        QCOMPARE(gui.prompter.lastText(), QStringLiteral("復元が完了しましたのでとびらの申告を終了します"));
+        QCOMPARE(gui.prompter.lastText(),
+                 QStringLiteral("復元が完了しましたのでとびらの申告を終了します"));
         QCOMPARE(readBytes(gui.program.paths.dataRoot() / "SuitouSet.ini"), periods);
         QVERIFY(fs::exists(gui.program.paths.dataRoot() / "2007" / kEntryTableFile));
         QCOMPARE(entryCount(gui.program.paths.dataRoot() / "2008"), std::int64_t(1));
@@ -460,7 +483,9 @@ private slots:
         program->store.selectPeriod(startPeriodNumber(program->paths.dataRoot()));
         program->store.openSelectedYear();
         QCOMPARE(program->store.period().yearName, std::string("2008"));
-        QCOMPARE(scalar(program->store.db(), "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"), std::int64_t(1));
+        QCOMPARE(
+            scalar(program->store.db(), "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"),
+            std::int64_t(1));
     }
 
     void automaticBackupWhenTheMainMenuCloses() {
@@ -485,8 +510,10 @@ private slots:
         // Twice in one minute: one backup.
         closeAt(901);
         QCOMPARE(folderNames(automatic), QStringList({"200808210901"}));
-        for (int hhmm : {902, 903, 904}) closeAt(hhmm);
-        QCOMPARE(folderNames(automatic), QStringList({"200808210902", "200808210903", "200808210904"}));
+        for (int hhmm : {902, 903, 904})
+            closeAt(hhmm);
+        QCOMPARE(folderNames(automatic),
+                 QStringList({"200808210902", "200808210903", "200808210904"}));
         // A file of the user's counts as an entry and is never removed.
         writeBytes(automatic / "memo.txt", "mine");
         closeAt(905);
@@ -503,7 +530,8 @@ private slots:
     void noAutomaticBackupAfterCancelledInitialSettings() {
         GuiProgram gui(20080821);
         registerWindows(gui.program);
-        whenModal<InitialSettingsWindow>([](InitialSettingsWindow* window) { window->cancelButton()->click(); });
+        whenModal<InitialSettingsWindow>(
+            [](InitialSettingsWindow* window) { window->cancelButton()->click(); });
         MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         QVERIFY(waitFor([&] { return !menu.isVisible(); }));
@@ -517,12 +545,15 @@ private slots:
         MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         const CopyHookGuard hook([](const fs::path& file) {
-            throw FileError("ファイルを書き込めません: " + file.string() + " (No space left on device)");
+            throw FileError("ファイルを書き込めません: " + file.string() +
+                            " (No space left on device)");
         });
         menu.exitAction()->trigger();
         QVERIFY(waitFor([&] { return !menu.isVisible(); }));
-        QVERIFY(gui.prompter.lastText().startsWith(QStringLiteral("自動バックアップができませんでした。")));
-        QVERIFY(gui.prompter.lastText().endsWith(QStringLiteral("これまでのバックアップはそのまま残っています。")));
+        QVERIFY(gui.prompter.lastText().startsWith(
+            QStringLiteral("自動バックアップができませんでした。")));
+        QVERIFY(gui.prompter.lastText().endsWith(
+            QStringLiteral("これまでのバックアップはそのまま残っています。")));
         QCOMPARE(folderNames(gui.home / "AutoBackUp"), QStringList());
     }
 };
