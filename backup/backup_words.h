@@ -57,6 +57,8 @@ inline constexpr std::string_view RestoreFailed = "復元できませんでし�
 inline constexpr std::string_view CurrentDataKept = "現在のデータはそのままです。";
 inline constexpr std::string_view SameMinuteQuestion =
     "同じ時刻のバックアップ（%1）がすでにあります。\r\n新しいデータで置き換えますか";
+inline constexpr std::string_view LocationInsideData =
+    "バックアップ先が帳簿のフォルダの中にあります。帳簿のフォルダの外のフォルダを選んでください。";
 inline constexpr std::string_view BackupNotFolder = "選んだバックアップはフォルダではありません。";
 inline constexpr std::string_view BackupWithoutPeriods =
     "選んだバックアップには会計期間の設定「SuitouSet."

@@ -93,6 +93,11 @@ void removeStaleWork(const fs::path& location) {
 BackupResult makeBackup(const BackupRequest& request) {
     if (!folderHoldsData(request.dataRoot))
         throw BackupError(std::string(backup_words::NoDataToBackUp));
+    // A location inside the books would copy itself into each backup, and be restored with them.
+    const fs::path data = fs::weakly_canonical(request.dataRoot);
+    const fs::path place = fs::weakly_canonical(request.location);
+    if (std::mismatch(data.begin(), data.end(), place.begin(), place.end()).first == data.end())
+        throw BackupError(std::string(backup_words::LocationInsideData));
     BackupResult result;
     result.name = request.stamp;
     makeFolders(request.location);

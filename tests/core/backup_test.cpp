@@ -329,6 +329,25 @@ TEST_F(BackupFixture, TableHeldByAnotherProgramIsReportedAsBusy) {
     EXPECT_TRUE(everything(location).empty());
 }
 
+TEST_F(BackupFixture, LocationInsideTheBooksIsRefused) {
+    for (const fs::path& inside : {year.paths.dataRoot() / "BackUpPh", year.paths.dataRoot()}) {
+        BackupRequest inner = request("200801050905");
+        inner.location = inside;
+        try {
+            makeBackup(inner);
+            FAIL() << inside;
+        } catch (const BackupError& error) {
+            EXPECT_EQ(std::string(error.what()), backup_words::LocationInsideData);
+        }
+    }
+    EXPECT_FALSE(fs::exists(year.paths.dataRoot() / "BackUpPh"));
+    EXPECT_FALSE(fs::exists(year.paths.dataRoot() / "200801050905"));
+    // A sibling whose name only begins like the data root is outside it.
+    BackupRequest beside = request("200801050905");
+    beside.location = year.home / "sinkokudatBackUpPh";
+    EXPECT_EQ(makeBackup(beside).outcome, BackupOutcome::Made);
+}
+
 TEST(Backup, EmptyDataRootIsNoBackup) {
     TempFolder home;
     BackupRequest request;
