@@ -78,7 +78,8 @@ OneFieldOutcome confirmOneField(const OneFieldMode& mode, std::string_view text,
             months = numberFromText(text);
         } catch (const ConversionError&) {
         }
-        if (months == 0 || (months >= 6 && months <= 12)) return confirmed(std::string(text));
+        // Every month count of a year; who counts for the deduction is the settlement's rule.
+        if (months >= 0 && months <= 12) return confirmed(std::string(text));
         return refused("0もしくは1～12迄で入力してください");
     }
     if (name == "科目設定") {

@@ -1,6 +1,7 @@
 #include "shell/main_menu_window.h"
 
 #include "accounts/initial_settings_window.h"
+#include "closing/records_store.h"
 #include "foundation/desktop.h"
 #include "foundation/files.h"
 #include "foundation/settings.h"
@@ -194,6 +195,7 @@ bool MainMenuWindow::runStartup() {
             outcome = Outcome::End;
         } else {
             program_.store.loadCaches();
+            loadProprietor(program_.store.db(), state);
             chartLinkAtStart();
             deleteEntriesWithoutItems(program_.store.db());
             outcome = Outcome::Open;
@@ -410,6 +412,7 @@ void MainMenuWindow::switchYear(int period) {
         return;
     }
     // The switch loaded the new year's caches with it.
+    loadProprietor(program_.store.db(), program_.state);
     booksOpen_ = true;
     closedReason_.clear();
     passwordAction_->setEnabled(true);

@@ -3,6 +3,10 @@
 // they name (written 「名前(X)」) must be in that window's menus. The table of handled keys below
 // is itself checked on every run: each key is pressed in a fresh window and its effect looked
 // for, so a key the windows stop handling fails here even when the manual does not name it.
+#include "backup/backup_window.h"
+#include "backup/copy_progress_dialog.h"
+#include "backup/data_backup.h"
+#include "backup/restore_window.h"
 #include "cashbook/cash_book_window.h"
 #include "cashbook/entry_form_window.h"
 #include "cashbook/one_field_input_dialog.h"
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -32,7 +37,7 @@ namespace tobira::testing {
 
 namespace {
 
-enum class KeyWindow { CashBook, JumpDialog, EntryForm, WordList };
+enum class KeyWindow { CashBook, JumpDialog, EntryForm, WordList, Backup, Restore, CopyProgress };
 
 const char* windowName(KeyWindow window) {
     switch (window) {
@@ -40,6 +45,9 @@ const char* windowName(KeyWindow window) {
     case KeyWindow::JumpDialog: return "the date jump";
     case KeyWindow::EntryForm: return "the entry form";
     case KeyWindow::WordList: return "the word list";
+    case KeyWindow::Backup: return "the backup window";
+    case KeyWindow::Restore: return "the restore window";
+    case KeyWindow::CopyProgress: return "the copy's progress window";
     }
     return "";
 }
@@ -54,6 +62,11 @@ const std::map<QString, std::vector<KeyWindow>> kSectionWindows = {
     {QStringLiteral("入力画面"), {KeyWindow::EntryForm, KeyWindow::CashBook}},
     {QStringLiteral("入力画面/*"), {KeyWindow::EntryForm}},
     {QStringLiteral("入力画面/単語リスト"), {KeyWindow::EntryForm, KeyWindow::WordList}},
+    {QStringLiteral("バックアップと復元"), {KeyWindow::Backup, KeyWindow::Restore}},
+    {QStringLiteral("バックアップと復元/*"), {KeyWindow::Backup, KeyWindow::Restore}},
+    {QStringLiteral("バックアップと復元/バックアップの画面"), {KeyWindow::Backup, KeyWindow::CopyProgress}},
+    {QStringLiteral("バックアップと復元/復元の画面"), {KeyWindow::Restore, KeyWindow::CopyProgress}},
+    {QStringLiteral("バックアップと復元/自動バックアップ"), {KeyWindow::CopyProgress}},
 };
 
 struct KeyPress {
@@ -168,6 +181,23 @@ public:
             gui.program.state.modeText = std::string(kWordListMode);
             window_ = std::make_unique<WordListWindow>(gui.program);
             break;
+        case KeyWindow::Backup:
+            window_ = std::make_unique<BackupWindow>(gui.program);
+            break;
+        case KeyWindow::Restore:
+            // Two automatic backups to choose from.
+            makeAutomaticBackup(gui.program.paths, kDefaultTablePassword, "200803050901");
+            makeAutomaticBackup(gui.program.paths, kDefaultTablePassword, "200803050902");
+            gui.program.state.selectionNumber = 1;
+            window_ = std::make_unique<RestoreWindow>(gui.program);
+            break;
+        case KeyWindow::CopyProgress: {
+            auto progress = std::make_unique<CopyProgressDialog>(gui.program, nullptr, QStringLiteral("バックアップ"));
+            // A copy under way: its first report shows the window.
+            progress->progress()(0, 100);
+            window_ = std::move(progress);
+            break;
+        }
         }
         window_->show();
         (void)QTest::qWaitForWindowActive(window_.get());
@@ -183,6 +213,11 @@ public:
     EntryFormWindow* entryForm() { return kind_ == KeyWindow::EntryForm ? static_cast<EntryFormWindow*>(window_.get()) : nullptr; }
     OneFieldInputDialog* jumpDialog() { return kind_ == KeyWindow::JumpDialog ? static_cast<OneFieldInputDialog*>(window_.get()) : nullptr; }
     WordListWindow* wordList() { return kind_ == KeyWindow::WordList ? static_cast<WordListWindow*>(window_.get()) : nullptr; }
+    BackupWindow* backup() { return kind_ == KeyWindow::Backup ? static_cast<BackupWindow*>(window_.get()) : nullptr; }
+    RestoreWindow* restore() { return kind_ == KeyWindow::Restore ? static_cast<RestoreWindow*>(window_.get()) : nullptr; }
+    CopyProgressDialog* copyProgress() {
+        return kind_ == KeyWindow::CopyProgress ? static_cast<CopyProgressDialog*>(window_.get()) : nullptr;
+    }
     QWidget* window() { return window_.get(); }
 
     void press(const KeyPress& key) {
@@ -336,6 +371,32 @@ const std::vector<HandledKey>& handledKeys() {
         {W::WordList, "下矢印", [](KeyBench& b) { return b.wordList()->list()->currentRow() == 1; }},
         {W::WordList, "Enter", [](KeyBench& b) { return !b.window()->isVisible() && b.gui.program.state.transferText == "家賃"; }},
         {W::WordList, "Esc", [](KeyBench& b) { return !b.window()->isVisible() && b.gui.program.state.transferText.empty(); }},
+        // The backup window, the focus in the list of the data root ("2008", "SuitouSet.ini").
+        {W::Backup, "Tab", [](KeyBench& b) { return b.backup()->locationMemo()->hasFocus(); }},
+        {W::Backup, "Enter", [](KeyBench& b) { return b.spoken() == "バックアップ元　データ 2008"; }},
+        {W::Backup, "上矢印", [](KeyBench& b) { return b.backup()->sourceList()->currentRow() == 0; },
+         [](KeyBench& b) { b.backup()->sourceList()->setCurrentRow(1); }},
+        {W::Backup, "下矢印", [](KeyBench& b) { return b.backup()->sourceList()->currentRow() == 1; }},
+        {W::Backup, "Space", [](KeyBench& b) { return !b.window()->isVisible(); },
+         [](KeyBench& b) { focus(b.backup()->cancelButton()); }},
+        {W::Backup, "Esc", [](KeyBench& b) { return !b.window()->isVisible(); }},
+        {W::Backup, "F1", [](KeyBench& b) { return opened(b, "tobira::HelpWindow"); }},
+        {W::Backup, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
+        // The restore window of the automatic backups, the focus in their list.
+        {W::Restore, "Tab", [](KeyBench& b) { return b.restore()->runButton()->hasFocus(); }},
+        {W::Restore, "Enter", [](KeyBench& b) { return b.spoken() == "復元元の日付フォルダの 選択 2008年 3月 5日 9時 1分"; }},
+        {W::Restore, "上矢印", [](KeyBench& b) { return b.spoken() == "復元元のフォルダデータ 2008年 3月 5日 9時 1分"; },
+         [](KeyBench& b) { b.restore()->backupList()->setCurrentRow(1); }},
+        {W::Restore, "下矢印", [](KeyBench& b) { return b.spoken() == "復元元のフォルダデータ 2008年 3月 5日 9時 2分"; }},
+        {W::Restore, "Space", [](KeyBench& b) { return !b.window()->isVisible(); },
+         [](KeyBench& b) { focus(b.restore()->cancelButton()); }},
+        {W::Restore, "Esc", [](KeyBench& b) { return !b.window()->isVisible() && b.gui.program.state.transferText.empty(); }},
+        {W::Restore, "F1", [](KeyBench& b) { return opened(b, "tobira::HelpWindow"); }},
+        {W::Restore, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
+        // The progress window of a copy under way.
+        {W::CopyProgress, "Esc", [](KeyBench& b) { return b.copyProgress()->cancelRequested() && b.spoken() == "中止しています"; }},
+        {W::CopyProgress, "Enter", [](KeyBench& b) { return b.copyProgress()->cancelRequested(); },
+         [](KeyBench& b) { focus(b.copyProgress()->cancelButton()); }},
     };
     return keys;
 }
@@ -349,7 +410,9 @@ const HandledKey* findKey(KeyWindow window, const QString& name) {
 // Menu captions of a window as the manual writes them; the cash book's date menu in every view.
 std::set<QString> menuCaptions(KeyWindow kind) {
     std::set<QString> captions;
-    if (kind != KeyWindow::CashBook && kind != KeyWindow::EntryForm) return captions;
+    if (kind != KeyWindow::CashBook && kind != KeyWindow::EntryForm && kind != KeyWindow::Backup &&
+        kind != KeyWindow::Restore)
+        return captions;
     KeyBench bench(kind, kind == KeyWindow::CashBook ? 3 : 1);
     auto collect = [&] {
         for (QAction* action : bench.window()->findChildren<QAction*>())
@@ -423,7 +486,7 @@ private slots:
 
     void everyKeyTheManualNamesIsHandled() {
         const std::vector<ManualPart> parts = keyedParts();
-        QCOMPARE(std::count_if(parts.begin(), parts.end(), [](const ManualPart& p) { return !p.place.contains('/'); }), 2);
+        QCOMPARE(std::count_if(parts.begin(), parts.end(), [](const ManualPart& p) { return !p.place.contains('/'); }), 3);
         int named = 0;
         for (const ManualPart& part : parts) {
             for (const QString& name : keyNamesIn(part.text)) {

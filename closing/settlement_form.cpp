@@ -1,0 +1,147 @@
+#include "closing/settlement_form.h"
+
+#include "closing/settlement.h"
+#include "foundation/dates.h"
+#include "foundation/text.h"
+
+#include <cctype>
+#include <optional>
+
+namespace tobira {
+
+namespace {
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A user's text as one item of a comma list on one line.
+std::string formText(std::string_view text) {
+    std::string out = replaceAll(text, ",", "，");
+    out = replaceAll(out, "\r", "");
+    return replaceAll(out, "\n", "");
+}
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The amount of a cell as digits and minus sign; empty for an empty cell.
+std::string amountDigits(const std::string& cell) { return cell.empty() ? std::string() : digitsText(cell); }
+
+bool splitField(const std::string& line, FormField& field) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return false;
+    field = {line.substr(0, equals), line.substr(equals + 1)};
+    return true;
+}
+
+} // namespace
+
+std::vector<FormField> formSide(std::string_view layoutText, int side) {
+    const std::vector<std::string> lines = splitLines(layoutText);
+    const std::string header = "[" + std::to_string(side) + "]";
+    size_t first = 0;
+    bool found = false;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == header) {
+            first = i + 1;
+            found = true;
+            break;
+        }
+    if (!found) first = 0;
+    std::vector<FormField> fields;
+    for (size_t i = first; i < lines.size() && lines[i] != "[END]"; ++i) {
+        FormField field;
+        if (splitField(lines[i], field)) fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+std::string formLayout(std::string_view layoutText, std::string_view name) {
+    const std::string wanted = lowered(name);
+    for (const std::string& line : splitLines(layoutText)) {
+        FormField field;
+        if (splitField(line, field) && lowered(field.name) == wanted) return field.layout;
+    }
+    return {};
+}
+
+FormData settlementFormData(std::string_view layoutText, int side, const FormInputs& in) {
+    FormData data;
+    data.side = side;
+    const std::vector<FormField> fields = formSide(layoutText, side);
+    auto statementAmount = [&](int line) {
+        return in.statement ? amountDigits(in.statement->cell(line, 3)) : std::string();
+    };
+    int i = 0;
+    for (const FormField& field : fields) {
+        ++i;
+        std::string line = field.name + "=" + formLayout(layoutText, field.name);
+        std::optional<std::string> value;
+        if (side == 1) {
+            const BusinessRecord& b = in.business;
+            switch (i) {
+            case 3:
+                if (isValidDate(in.filingDate))
+                    value = twoDigits(eraYear(in.filingDate)) + twoDigits(monthOf(in.filingDate)) +
+                            twoDigits(dayOf(in.filingDate));
+                else value = "";
+                break;
+            case 4: value = std::to_string(eraYear(in.fiscalYearStart)); break;
+            case 5: value = formText(b.address); break;
+            case 6: value = formText(b.businessType); break;
+            case 7: value = formText(in.tradeName); break;
+            case 8: value = formText(in.userName); break;
+            case 9: value = formText(b.homePhone); break;
+            case 10: value = formText(b.officePhone); break;
+            default: break;
+            }
+        } else if (i >= 1 && i <= 4) {
+            const std::string amount = statementAmount(i <= 2 ? 4 : 6);
+            if (!amount.empty()) value = amount;
+        }
+        if (value) line += ",D=" + *value;
+        data.text += line + "\r\n";
+        data.fieldList += (data.fieldList.empty() ? "" : ",") + field.name;
+    }
+    if (side == 1) {
+        for (int n = 1; n <= kSettlementLines; ++n) {
+            const std::string name =
+                n >= 28 && n <= 32 && in.statement ? formText(in.statement->cell(n, 1)) : std::string();
+            data.text += std::to_string(n) + "=" + name + "," + statementAmount(n) + "\r\n";
+        }
+        if (in.employees) {
+            const char* letters[] = {"A", "B", "C"};
+            for (int row = 1; row <= kFormEmployeeRows; ++row) {
+                const std::string months = in.employees->cell(row, 3);
+                if (months.empty()) continue;
+                int age = 0;
+                try {
+                    age = numberFromText(in.employees->cell(row, 1));
+                } catch (const ConversionError&) {
+                }
+                data.text += std::string(letters[row - 1]) + "=" + formText(in.employees->cell(row, 0)) +
+                             "," + std::to_string(age) + "," + formText(in.employees->cell(row, 2)) + "," +
+                             months + "\r\n";
+            }
+        }
+    } else if (in.rents) {
+        const char* letters[] = {"A", "B"};
+        for (int row = 1; row <= kFormRentRows; ++row) {
+            if (in.rents->cell(row, 4).empty()) continue;
+            data.text += std::string(letters[row - 1]) + "=" + formText(in.rents->cell(row, 0)) + "," +
+                         formText(in.rents->cell(row, 1)) + "," + formText(in.rents->cell(row, 2)) + "," +
+                         amountDigits(in.rents->cell(row, 3)) + "," + amountDigits(in.rents->cell(row, 4)) +
+                         "," + amountDigits(in.rents->cell(row, 5)) + "\r\n";
+        }
+    }
+    return data;
+}
+
+std::string formPrintNotice(int side) {
+    return std::string("決算_") + (side == 1 ? "表_" : "裏") +
+           "の印刷プレビュー\r\n1枚目が提出用で2枚目が控えになっています";
+}
+
+} // namespace tobira
