@@ -3,6 +3,7 @@
 // print; the form images against their layout file.
 #include "cashbook/cash_book_window.h"
 #include "cashbook/ledger_readout.h"
+#include "closing/settlement_window.h"
 #include "foundation/settings.h"
 #include "gui_tests.h"
 #include "help/help_window.h"
@@ -497,6 +498,54 @@ private slots:
         QVERIFY(*month);
         QCOMPARE(seen.kind, std::string("種別集計月別"));
         QCOMPARE(seen.grid.size(), size_t{33});
+    }
+
+    void theSettlementPrintsEachSideOnTheFormImages() {
+        GuiProgram gui(20090310);
+        openYears(gui.program, {2008});
+        registerWindows(gui.program);
+        gui.program.state.tradeName = "とびら治療院";
+        insertEntry(gui.program.store.db(), {0, 20080110, itemId(gui.program, "現金"), itemId(gui.program, "売上"), 3000000, ""}, 20080110);
+        SettlementWindow settlement(gui.program);
+        settlement.show();
+        (void)QTest::qWaitForWindowActive(&settlement);
+        settleAnnouncements();
+        for (const int side : {1, 2}) {
+            gui.prompter.clear();
+            PrintRequest seen;
+            std::string caption;
+            bool colours = true;
+            int pages = 0;
+            auto shown = whenModal<PrintPreviewWindow>([&](PrintPreviewWindow* w) {
+                seen = gui.program.state.printRequest;
+                caption = w->windowTitle().toStdString();
+                colours = w->colourMenu()->menuAction()->isVisible();
+                pages = w->printout().pageCount();
+                press(Qt::Key_Escape);
+            });
+            settlement.action(side == 1 ? QStringLiteral("printFront") : QStringLiteral("printBack"))->trigger();
+            QVERIFY(*shown);
+            // The note on the two copies comes first.
+            QCOMPARE(gui.prompter.shown().front().text,
+                     QString::fromStdString(formPrintNotice(side)));
+            QCOMPARE(seen.kind, std::string("決算"));
+            QCOMPARE(seen.formSide, side);
+            QCOMPARE(pages, 2);
+            QVERIFY(!colours);
+            if (side == 1) {
+                QCOMPARE(item(seen.formFields, 3), std::string("日付"));
+                QVERIFY(seen.texts.find("屋号=T=") != std::string::npos);
+                QVERIFY(seen.texts.find(",D=とびら治療院\r\n") != std::string::npos);
+                QVERIFY(seen.texts.find("\r\n1=,3000000\r\n") != std::string::npos);
+                QCOMPARE(caption, std::string("決算_表_の印刷 1/2ページ - とびらの白色申告"));
+            } else {
+                QCOMPARE(item(seen.formFields, 1), std::string("収入上記以外"));
+                QVERIFY(seen.texts.find("収入計=T=507,L=1010,W=410,F=36,A=2,D=3000000\r\n") != std::string::npos);
+                QCOMPARE(caption, std::string("決算_裏の印刷 1/2ページ - とびらの白色申告"));
+            }
+            settlement.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&settlement));
+        }
     }
 
     void theStatementPrintsOnOnePage() {
