@@ -62,6 +62,8 @@ PrintPreviewWindow::PrintPreviewWindow(Program& program, std::unique_ptr<Printou
         return standardPrintDialog(this, printer, pageCount, from, to);
     };
     inverted_ = readSetting(program_.zuzadIni(), zuzad::PrintColours) == preview_words::Inverted;
+    printerName_ = QPrinterInfo::defaultPrinterName();
+    if (printerName_.isEmpty()) printerName_ = QStringLiteral("なし");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -193,9 +195,7 @@ void PrintPreviewWindow::buttonFocused(QWidget* now) {
 void PrintPreviewWindow::showPage() {
     view_->setCurrentPage(page_);
     setWindowTitle(QString::fromStdString(printout_->caption(page_) + program_.state.captionSuffix()));
-    QString printer = QPrinterInfo::defaultPrinterName();
-    if (printer.isEmpty()) printer = QStringLiteral("なし");
-    QString text = QStringLiteral("%1 / %2ページ　プリンター: %3").arg(page_).arg(printout_->pageCount()).arg(printer);
+    QString text = QStringLiteral("%1 / %2ページ　プリンター: %3").arg(page_).arg(printout_->pageCount()).arg(printerName_);
     if (!lastSaved_.isEmpty()) text += QStringLiteral("　保存: ") + lastSaved_;
     status_->setText(text);
 }

@@ -101,6 +101,8 @@ private:
     // Spoken before the caption of the first button that takes the focus.
     QString titlePrefix_;
     QString lastSaved_;
+    // Asked once: with many printers on a network the question takes a while.
+    QString printerName_;
 };
 
 // Makes the printout of the program's print request and shows it modally. PrintError when it
