@@ -9,6 +9,7 @@
 #include "closing/settlement_window.h"
 #include "closing/year_update_window.h"
 #include "help/help_window.h"
+#include "printing/print_preview_window.h"
 #include "reports/aggregation_list_window.h"
 #include "reports/income_statement_window.h"
 
@@ -29,6 +30,7 @@ void registerWindows(Program& program) {
     program.windows[WindowId::Backup] = [&program](QWidget* parent) { openBackup(program, parent); };
     program.windows[WindowId::Restore] = [&program](QWidget* parent) { openRestore(program, parent); };
     program.automaticBackup = [&program](QWidget* parent) { runAutomaticBackup(program, parent); };
+    program.windows[WindowId::PrintPreview] = [&program](QWidget* parent) { openPrintPreview(program, parent); };
 }
 
 } // namespace tobira

@@ -1,8 +1,9 @@
-// The manual tells the truth about keys: every key its cash-book and entry-form chapters name is
-// pressed in the window the chapter describes and must do something there, and every menu entry
-// they name (written 「名前(X)」) must be in that window's menus. The table of handled keys below
-// is itself checked on every run: each key is pressed in a fresh window and its effect looked
-// for, so a key the windows stop handling fails here even when the manual does not name it.
+// The manual tells the truth about keys: every key its chapters on the cash book, the entry form,
+// backup and printing name is pressed in the window the chapter describes and must do something
+// there, and every menu entry they name (written 「名前(X)」) must be in that window's menus. The
+// table of handled keys below is itself checked on every run: each key is pressed in a fresh
+// window and its effect looked for, so a key the windows stop handling fails here even when the
+// manual does not name it.
 #include "backup/backup_window.h"
 #include "backup/copy_progress_dialog.h"
 #include "backup/data_backup.h"
@@ -14,9 +15,12 @@
 #include "foundation/text.h"
 #include "gui_tests.h"
 #include "help/help_text.h"
+#include "printing/pdf_file_dialog.h"
+#include "printing/print_preview_window.h"
 #include "shell/window_registry.h"
 #include "store/entries.h"
 #include "support/gui_support.h"
+#include "support/print_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +41,7 @@ namespace tobira::testing {
 
 namespace {
 
-enum class KeyWindow { CashBook, JumpDialog, EntryForm, WordList, Backup, Restore, CopyProgress };
+enum class KeyWindow { CashBook, JumpDialog, EntryForm, WordList, Backup, Restore, CopyProgress, PrintPreview, PdfFile };
 
 const char* windowName(KeyWindow window) {
     switch (window) {
@@ -48,6 +52,8 @@ const char* windowName(KeyWindow window) {
     case KeyWindow::Backup: return "the backup window";
     case KeyWindow::Restore: return "the restore window";
     case KeyWindow::CopyProgress: return "the copy's progress window";
+    case KeyWindow::PrintPreview: return "the print preview";
+    case KeyWindow::PdfFile: return "the PDF file name";
     }
     return "";
 }
@@ -67,6 +73,9 @@ const std::map<QString, std::vector<KeyWindow>> kSectionWindows = {
     {QStringLiteral("バックアップと復元/バックアップの画面"), {KeyWindow::Backup, KeyWindow::CopyProgress}},
     {QStringLiteral("バックアップと復元/復元の画面"), {KeyWindow::Restore, KeyWindow::CopyProgress}},
     {QStringLiteral("バックアップと復元/自動バックアップ"), {KeyWindow::CopyProgress}},
+    {QStringLiteral("印刷とPDF"), {KeyWindow::PrintPreview}},
+    {QStringLiteral("印刷とPDF/*"), {KeyWindow::PrintPreview}},
+    {QStringLiteral("印刷とPDF/PDFファイルに保存"), {KeyWindow::PrintPreview, KeyWindow::PdfFile}},
 };
 
 struct KeyPress {
@@ -191,6 +200,18 @@ public:
             gui.program.state.selectionNumber = 1;
             window_ = std::make_unique<RestoreWindow>(gui.program);
             break;
+        case KeyWindow::PrintPreview: {
+            // A ledger of three pages.
+            PrintContext context;
+            context.today = 20080305;
+            context.shipped = [this](std::string_view name) { return gui.program.paths.shipped(name); };
+            gui.program.state.printRequest = tableRequest("元帳", ledgerGrid(50, true, false), "現金,2008年 3月度");
+            window_ = std::make_unique<PrintPreviewWindow>(gui.program, makePrintout(gui.program.state.printRequest, context));
+            break;
+        }
+        case KeyWindow::PdfFile:
+            window_ = std::make_unique<PdfFileDialog>(gui.program, gui.home / "a.pdf");
+            break;
         case KeyWindow::CopyProgress: {
             auto progress = std::make_unique<CopyProgressDialog>(gui.program, nullptr, QStringLiteral("バックアップ"));
             // A copy under way: its first report shows the window.
@@ -218,6 +239,10 @@ public:
     CopyProgressDialog* copyProgress() {
         return kind_ == KeyWindow::CopyProgress ? static_cast<CopyProgressDialog*>(window_.get()) : nullptr;
     }
+    PrintPreviewWindow* printPreview() {
+        return kind_ == KeyWindow::PrintPreview ? static_cast<PrintPreviewWindow*>(window_.get()) : nullptr;
+    }
+    PdfFileDialog* pdfFile() { return kind_ == KeyWindow::PdfFile ? static_cast<PdfFileDialog*>(window_.get()) : nullptr; }
     QWidget* window() { return window_.get(); }
 
     void press(const KeyPress& key) {
@@ -310,6 +335,7 @@ const std::vector<HandledKey>& handledKeys() {
         {W::CashBook, "Ctrl+F1", [](KeyBench& b) { return b.cashBook()->session().kind() == ViewKind::Month; }},
         {W::CashBook, "F2", [](KeyBench& b) { return opened(b, "tobira::EntryFormWindow"); }},
         {W::CashBook, "F3", [](KeyBench& b) { return opened(b, "tobira::EntryFormWindow"); }},
+        {W::CashBook, "Ctrl+P", [](KeyBench& b) { return opened(b, "tobira::PrintPreviewWindow"); }},
         {W::CashBook, "F6", [](KeyBench& b) { return b.gui.program.state.zoomStep == 2; }},
         {W::CashBook, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
         {W::CashBook, "Alt+E", [](KeyBench& b) { return b.openedMenu == QStringLiteral("データ編集(E)"); }},
@@ -394,6 +420,28 @@ const std::vector<HandledKey>& handledKeys() {
         {W::Restore, "F1", [](KeyBench& b) { return opened(b, "tobira::HelpWindow"); }},
         {W::Restore, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
         // The progress window of a copy under way.
+        // The print preview of a three-page ledger; the focus starts on 印刷.
+        {W::PrintPreview, "Tab", [](KeyBench& b) { return b.printPreview()->pdfButton()->hasFocus(); }},
+        {W::PrintPreview, "Shift+Tab", [](KeyBench& b) { return b.printPreview()->exitButton()->hasFocus(); }},
+        {W::PrintPreview, "Enter", [](KeyBench& b) { return b.printPreview()->currentPage() == 2; },
+         [](KeyBench& b) { focus(b.printPreview()->nextButton()); }},
+        {W::PrintPreview, "Space", [](KeyBench& b) { return b.printPreview()->currentPage() == 2; },
+         [](KeyBench& b) { focus(b.printPreview()->nextButton()); }},
+        {W::PrintPreview, "Home", [](KeyBench& b) { return b.spoken() == "全体表示"; }},
+        {W::PrintPreview, "Esc", [](KeyBench& b) { return !b.window()->isVisible(); }},
+        {W::PrintPreview, "F1", [](KeyBench& b) { return opened(b, "tobira::HelpWindow"); }},
+        {W::PrintPreview, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
+        {W::PrintPreview, "Alt+P", [](KeyBench& b) { return b.openedMenu == QStringLiteral("プリンター(P)"); }},
+        // Arrows are swallowed: the focus stays, the page stays, nothing is said.
+        {W::PrintPreview, "上矢印", [](KeyBench& b) { return b.printPreview()->printButton()->hasFocus() && b.spoken().empty(); }},
+        {W::PrintPreview, "下矢印", [](KeyBench& b) { return b.printPreview()->printButton()->hasFocus() && b.spoken().empty(); }},
+        {W::PrintPreview, "左矢印", [](KeyBench& b) { return b.printPreview()->printButton()->hasFocus() && b.spoken().empty(); }},
+        {W::PrintPreview, "右矢印", [](KeyBench& b) {
+             return b.printPreview()->printButton()->hasFocus() && b.printPreview()->currentPage() == 1 && b.spoken().empty();
+         }},
+        // The PDF file name: Enter takes it, Esc leaves it.
+        {W::PdfFile, "Enter", [](KeyBench& b) { return !b.window()->isVisible() && b.pdfFile()->chosen() == b.gui.home / "a.pdf"; }},
+        {W::PdfFile, "Esc", [](KeyBench& b) { return !b.window()->isVisible() && b.pdfFile()->chosen().empty(); }},
         {W::CopyProgress, "Esc", [](KeyBench& b) { return b.copyProgress()->cancelRequested() && b.spoken() == "中止しています"; }},
         {W::CopyProgress, "Enter", [](KeyBench& b) { return b.copyProgress()->cancelRequested(); },
          [](KeyBench& b) { focus(b.copyProgress()->cancelButton()); }},
@@ -411,7 +459,7 @@ const HandledKey* findKey(KeyWindow window, const QString& name) {
 std::set<QString> menuCaptions(KeyWindow kind) {
     std::set<QString> captions;
     if (kind != KeyWindow::CashBook && kind != KeyWindow::EntryForm && kind != KeyWindow::Backup &&
-        kind != KeyWindow::Restore)
+        kind != KeyWindow::Restore && kind != KeyWindow::PrintPreview)
         return captions;
     KeyBench bench(kind, kind == KeyWindow::CashBook ? 3 : 1);
     auto collect = [&] {
@@ -486,7 +534,7 @@ private slots:
 
     void everyKeyTheManualNamesIsHandled() {
         const std::vector<ManualPart> parts = keyedParts();
-        QCOMPARE(std::count_if(parts.begin(), parts.end(), [](const ManualPart& p) { return !p.place.contains('/'); }), 3);
+        QCOMPARE(std::count_if(parts.begin(), parts.end(), [](const ManualPart& p) { return !p.place.contains('/'); }), 4);
         int named = 0;
         for (const ManualPart& part : parts) {
             for (const QString& name : keyNamesIn(part.text)) {
