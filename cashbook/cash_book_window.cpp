@@ -7,6 +7,7 @@
 #include "foundation/clock.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
+#include "printing/printout.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -173,8 +174,7 @@ void CashBookWindow::buildMenus() {
         return action;
     };
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    QAction* print = add(file, QStringLiteral("print"), QStringLiteral("一覧表印刷(&P)\tCtrl+P"), [] {});
-    print->setEnabled(false);
+    add(file, QStringLiteral("print"), QStringLiteral("一覧表印刷(&P)\tCtrl+P"), [this] { printLedger(); });
     add(file, QStringLiteral("exit"), QStringLiteral("終了(&X)"), [this] { close(); });
 
     QMenu* edit = bar->addMenu(QStringLiteral("データ編集(&E)"));
@@ -394,7 +394,7 @@ void CashBookWindow::saveColumnWidths() {
 void CashBookWindow::updateMenus() {
     const CashBookSession& s = *session_;
     const int row = currentRow();
-    action(QStringLiteral("print"))->setEnabled(false);
+    action(QStringLiteral("print"))->setEnabled(printEnabled());
     action(QStringLiteral("correct"))->setEnabled(s.correctionEnabled(row));
     action(QStringLiteral("cut"))->setEnabled(s.cutCopyDeleteEnabled());
     action(QStringLiteral("copy"))->setEnabled(s.cutCopyDeleteEnabled());
@@ -490,7 +490,7 @@ bool CashBookWindow::keyHook(QKeyEvent* event, QWidget*) {
         case Qt::Key_V: if (session_->pasteEnabled()) pasteBuffer(); return true;
         case Qt::Key_D: if (session_->cutCopyDeleteEnabled()) deleteMarked(); return true;
         case Qt::Key_A: if (session_->markAllEnabled()) markAll(); return true;
-        case Qt::Key_P: return true; // printing comes with the print preview
+        case Qt::Key_P: if (printEnabled()) printLedger(); return true;
         default: break;
         }
     }
@@ -741,6 +741,30 @@ void CashBookWindow::deleteMarked() {
     session_->deleteMarked();
     rebuild();
     readOut(std::to_string(count) + "件の　削除 ", currentRow(), 0);
+}
+
+bool CashBookWindow::printEnabled() const { return session_->hasItem() && session_->page().entryCount() >= 1; }
+
+void CashBookWindow::printLedger() {
+    if (!printEnabled()) return;
+    idle_ = false;
+    // Idle again however the preview ends, a printout that could not be made included.
+    struct Idle {
+        bool& flag;
+        ~Idle() { flag = true; }
+    } idleAgain{idle_};
+    const LedgerPage& page = session_->page();
+    PrintRequest& request = program_.state.printRequest;
+    request = PrintRequest{};
+    request.kind = std::string(print_kinds::Ledger);
+    for (int row = 0; row < page.rowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < page.columnCount(); ++c) cells.push_back(row == 0 ? page.header(c) : page.cell(row, c));
+        request.grid.push_back(std::move(cells));
+    }
+    request.texts = printTexts(session_->item().name, trim(periodText(page)));
+    program_.open(WindowId::PrintPreview, this);
+    readOut(windowTitle().toStdString() + " ", currentRow(), currentColumn());
 }
 
 void openCashBook(Program& program, QWidget* parent) {

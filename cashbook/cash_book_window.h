@@ -57,6 +57,9 @@ public:
     void setZoom(int step, bool fromMenu);
     void setScheme(int scheme);
     void chooseItem(int id);
+    // The ledger's printout in the print preview; only with entries on the page.
+    void printLedger();
+    bool printEnabled() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "closing/records_store.h"
+#include "printing/form_layout.h"
 #include "ui/grid_reading.h"
 
 #include <string>
@@ -38,7 +39,6 @@
 
 namespace tobira {
 
-inline constexpr std::string_view kFormLayoutFile = "印刷画像/1/format.ini";
 inline constexpr std::string_view kSettlementPrintKind = "決算";
 
 // A field line of the layout file: its name and its layout text.

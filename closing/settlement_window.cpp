@@ -4,6 +4,7 @@
 #include "foundation/clock.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "printing/printout.h"
 #include "reports/report_window_parts.h"
 
 #include <QAction>
@@ -177,9 +178,8 @@ void SettlementWindow::buildMenus() {
         return entry;
     };
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    // Printing on the form images comes with the print preview; the form data is ready (formData).
-    add(file, "printFront", "決算_表_印刷(&P)", [] {})->setEnabled(false);
-    add(file, "printBack", "決算_裏ap_印刷(&P)", [] {})->setEnabled(false);
+    add(file, "printFront", "決算_表_印刷(&P)", [this] { printForm(1); });
+    add(file, "printBack", "決算_裏ap_印刷(&P)", [this] { printForm(2); });
     add(file, "exit", "終了(&X)", [this] { close(); });
     editMenu_ = bar->addMenu(QStringLiteral("編集(&E)"));
     add(editMenu_, "months", "専従者月数変更\tF3", [this] { changeMonths(); });
@@ -401,6 +401,21 @@ FormData SettlementWindow::formData(int side) const {
     inputs.employees = &employeeText_;
     inputs.rents = &rentText_;
     return settlementFormData(layout, side, inputs);
+}
+
+void SettlementWindow::printForm(int side) {
+    conventions_.message(q(formPrintNotice(side)));
+    const FormData data = formData(side);
+    PrintRequest& request = program_.state.printRequest;
+    request = PrintRequest{};
+    request.kind = std::string(kSettlementPrintKind);
+    request.texts = data.text;
+    request.formFields = data.fieldList;
+    request.formSide = data.side;
+    program_.open(WindowId::PrintPreview, this);
+    // Back in the window: where the user was.
+    for (int i = 0; i < 3; ++i)
+        if (grids_[i]->hasFocus()) announceGrid(static_cast<Grid>(i), "");
 }
 
 // ---- column widths ----

@@ -43,6 +43,8 @@ public:
     // What the two print commands hand to the printout of the form images (side 1 front,
     // 2 back), from the shipped layout file; FileError when it is missing.
     FormData formData(int side) const;
+    // Side 1 or 2 on the form images, in the print preview, after the note on the two copies.
+    void printForm(int side);
 
 protected:
     void showEvent(QShowEvent* event) override;

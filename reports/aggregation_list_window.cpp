@@ -1,6 +1,7 @@
 #include "reports/aggregation_list_window.h"
 
 #include "reports/report_periods.h"
+#include "printing/printout.h"
 #include "reports/report_window_parts.h"
 
 #include <QAction>
@@ -69,8 +70,7 @@ void AggregationListWindow::buildMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
     QAction* print = file->addAction(QStringLiteral("印刷(&P)"));
     print->setObjectName(QStringLiteral("print"));
-    // The print preview comes with printing; until then the entry is there and disabled.
-    print->setEnabled(false);
+    connect(print, &QAction::triggered, this, conventions_.command([this] { this->print(); }));
     QAction* exit = file->addAction(QStringLiteral("終了(&X)"));
     exit->setObjectName(QStringLiteral("exit"));
     connect(exit, &QAction::triggered, this, conventions_.command([this] { close(); }));
@@ -126,6 +126,18 @@ void AggregationListWindow::display() {
     grid_->setAccessibleName(q(title_));
     applyWidths();
     setCursor(row, column);
+    action(QStringLiteral("print"))->setEnabled(printable());
+}
+
+void AggregationListWindow::print() {
+    if (!printable()) return;
+    PrintRequest& request = program_.state.printRequest;
+    request = PrintRequest{};
+    request.kind = printKind();
+    request.grid = printGridOf(table_);
+    request.texts = printText();
+    program_.open(WindowId::PrintPreview, this);
+    conventions_.announce(q(aggregationRowReading(table_, "", currentRow(), currentColumn())));
 }
 
 void AggregationListWindow::applyWidths() {

@@ -43,6 +43,8 @@ public:
 
     // Shows another period (1 the year, 2–15 a month), as the period menu does.
     void changePeriod(int period);
+    // The list in the print preview.
+    void print();
 
 protected:
     void showEvent(QShowEvent* event) override;

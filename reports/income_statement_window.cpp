@@ -1,6 +1,7 @@
 #include "reports/income_statement_window.h"
 
 #include "reports/report_periods.h"
+#include "printing/printout.h"
 #include "reports/report_window_parts.h"
 
 #include <QAction>
@@ -73,8 +74,7 @@ void IncomeStatementWindow::buildMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
     QAction* print = file->addAction(QStringLiteral("印刷(&P)"));
     print->setObjectName(QStringLiteral("print"));
-    // The print preview comes with printing; until then the entry is there and disabled.
-    print->setEnabled(false);
+    connect(print, &QAction::triggered, this, conventions_.command([this] { this->print(); }));
     QAction* exit = file->addAction(QStringLiteral("終了(&X)"));
     exit->setObjectName(QStringLiteral("exit"));
     connect(exit, &QAction::triggered, this, conventions_.command([this] { close(); }));
@@ -211,6 +211,16 @@ void IncomeStatementWindow::saveWidths() {
 void IncomeStatementWindow::readOutCaption() {
     conventions_.announce(q(statementRowReading(gridText_, groups(), statementCaption(shown_),
                                                 currentRow(), currentColumn())));
+}
+
+void IncomeStatementWindow::print() {
+    PrintRequest& request = program_.state.printRequest;
+    request = PrintRequest{};
+    request.kind = std::string(statement_words::PrintKind);
+    request.grid = printGridOf(gridText_);
+    request.texts = printText();
+    program_.open(WindowId::PrintPreview, this);
+    conventions_.announce(q(statementRowReading(gridText_, groups(), "", currentRow(), currentColumn())));
 }
 
 void IncomeStatementWindow::changePeriod(int period) {

@@ -46,6 +46,8 @@ public:
     // As the menus do: another period (1 the year, 2–15 a month), another way to sum a month.
     void changePeriod(int period);
     void changeMethod(SummaryMethod method);
+    // The statement in the print preview.
+    void print();
 
 protected:
     void showEvent(QShowEvent* event) override;

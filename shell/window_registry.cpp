@@ -2,11 +2,14 @@
 
 #include "accounts/account_items_window.h"
 #include "accounts/opening_balances_window.h"
+#include "backup/backup_window.h"
+#include "backup/restore_window.h"
 #include "cashbook/cash_book_window.h"
 #include "closing/business_records_window.h"
 #include "closing/settlement_window.h"
 #include "closing/year_update_window.h"
 #include "help/help_window.h"
+#include "printing/print_preview_window.h"
 #include "reports/aggregation_list_window.h"
 #include "reports/income_statement_window.h"
 
@@ -24,6 +27,10 @@ void registerWindows(Program& program) {
     program.windows[WindowId::SettlementStatement] = [&program](QWidget* parent) { openSettlement(program, parent); };
     program.windows[WindowId::YearUpdate] = [&program](QWidget* parent) { openYearUpdate(program, parent); };
     program.windows[WindowId::Help] = [&program](QWidget* parent) { openHelpWindow(program, parent); };
+    program.windows[WindowId::Backup] = [&program](QWidget* parent) { openBackup(program, parent); };
+    program.windows[WindowId::Restore] = [&program](QWidget* parent) { openRestore(program, parent); };
+    program.automaticBackup = [&program](QWidget* parent) { runAutomaticBackup(program, parent); };
+    program.windows[WindowId::PrintPreview] = [&program](QWidget* parent) { openPrintPreview(program, parent); };
 }
 
 } // namespace tobira

@@ -30,6 +30,7 @@ enum class WindowId {
     Online,
     ContactMail,
     Help,
+    PrintPreview,
 };
 
 struct Program {
@@ -51,6 +52,13 @@ struct Program {
     std::map<WindowId, std::function<void(QWidget* parent)>> windows;
 
     std::filesystem::path zuzadIni() const { return paths.zuzadIni(); }
+    // Opens a registered window; false when none is registered under the id.
+    bool open(WindowId id, QWidget* parent) const {
+        const auto window = windows.find(id);
+        if (window == windows.end()) return false;
+        window->second(parent);
+        return true;
+    }
 };
 
 } // namespace tobira

@@ -5,12 +5,27 @@
 #include "ui/display_settings.h"
 
 #include <string>
+#include <vector>
 
 namespace tobira {
 
 inline constexpr std::string_view kProductTitle = "とびらの白色申告";
 inline constexpr int kVersion = 1036;
 inline constexpr std::string_view kVersionDate = "2008年8月21日";
+
+// What a window that prints hands to the print preview before opening it; the preview only
+// reads it.
+struct PrintRequest {
+    // "元帳", "経費帳", "種別集計年間", "種別集計月別", "収支計算書" or "決算".
+    std::string kind;
+    // The table as the window shows it, texts already formatted: row 0 the captions.
+    std::vector<std::vector<std::string>> grid;
+    // Table printouts: the title, "," and the period text. "決算": the form data text.
+    std::string texts;
+    // "決算": the side's form field names, comma-separated, and the side (1 front, 2 back).
+    std::string formFields;
+    int formSide = 1;
+};
 
 struct ProgramState {
     int version = kVersion;
@@ -50,6 +65,9 @@ struct ProgramState {
     int itemId = 0;
     // The counter item last handed to or saved by the entry form in this run.
     int lastCounterItem = 0;
+    // Kept apart from the values above, so a printout never overwrites what a window's opener
+    // handed to it.
+    PrintRequest printRequest;
 
     // " - " + product title: the end of most window captions.
     std::string captionSuffix() const { return " - " + productTitle; }

@@ -299,7 +299,10 @@ void WindowConventions::handleKeyRelease(QKeyEvent* event, QWidget* focus) {
         readMemoCaret(speech, stateOf(memo->toPlainText(), cursor.position(), start, length), key);
     } else if (auto* list = qobject_cast<QListView*>(focus)) {
         const QModelIndex current = list->currentIndex();
-        if (current.isValid() && speech.channelUsable()) sayListItem(speech, current.data().toString().toStdString());
+        // An item may carry its own reading (a backup's date), as it gives a screen reader.
+        const QVariant reading = current.data(Qt::AccessibleTextRole);
+        if (current.isValid() && speech.channelUsable())
+            sayListItem(speech, (reading.isValid() ? reading : current.data()).toString().toStdString());
     }
 }
 

@@ -491,8 +491,8 @@ private slots:
         QCOMPARE(cell(rents, 2, 2), QStringLiteral("駐車場"));
         QCOMPARE(cell(rents, 2, 5), QStringLiteral("30,000"));
         QVERIFY(gui.prompter.shown().empty());
-        QVERIFY(!window->action(QStringLiteral("printFront"))->isEnabled());
-        QVERIFY(!window->action(QStringLiteral("printBack"))->isEnabled());
+        QVERIFY(window->action(QStringLiteral("printFront"))->isEnabled());
+        QVERIFY(window->action(QStringLiteral("printBack"))->isEnabled());
 
         // Column 0 jumps by groups and goes on to ⑳ and 21.
         window->setCursor(SettlementWindow::Statement, 11, 0);

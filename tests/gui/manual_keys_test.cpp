@@ -1,8 +1,13 @@
-// The manual tells the truth about keys: every key its cash-book and entry-form chapters name is
-// pressed in the window the chapter describes and must do something there, and every menu entry
-// they name (written 「名前(X)」) must be in that window's menus. The table of handled keys below
-// is itself checked on every run: each key is pressed in a fresh window and its effect looked
-// for, so a key the windows stop handling fails here even when the manual does not name it.
+// The manual tells the truth about keys: every key its chapters on the cash book, the entry form,
+// backup and printing name is pressed in the window the chapter describes and must do something
+// there, and every menu entry they name (written 「名前(X)」) must be in that window's menus. The
+// table of handled keys below is itself checked on every run: each key is pressed in a fresh
+// window and its effect looked for, so a key the windows stop handling fails here even when the
+// manual does not name it.
+#include "backup/backup_window.h"
+#include "backup/copy_progress_dialog.h"
+#include "backup/data_backup.h"
+#include "backup/restore_window.h"
 #include "cashbook/cash_book_window.h"
 #include "cashbook/entry_form_window.h"
 #include "cashbook/one_field_input_dialog.h"
@@ -10,9 +15,12 @@
 #include "foundation/text.h"
 #include "gui_tests.h"
 #include "help/help_text.h"
+#include "printing/pdf_file_dialog.h"
+#include "printing/print_preview_window.h"
 #include "shell/window_registry.h"
 #include "store/entries.h"
 #include "support/gui_support.h"
+#include "support/print_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -32,7 +41,7 @@ namespace tobira::testing {
 
 namespace {
 
-enum class KeyWindow { CashBook, JumpDialog, EntryForm, WordList };
+enum class KeyWindow { CashBook, JumpDialog, EntryForm, WordList, Backup, Restore, CopyProgress, PrintPreview, PdfFile };
 
 const char* windowName(KeyWindow window) {
     switch (window) {
@@ -40,6 +49,11 @@ const char* windowName(KeyWindow window) {
     case KeyWindow::JumpDialog: return "the date jump";
     case KeyWindow::EntryForm: return "the entry form";
     case KeyWindow::WordList: return "the word list";
+    case KeyWindow::Backup: return "the backup window";
+    case KeyWindow::Restore: return "the restore window";
+    case KeyWindow::CopyProgress: return "the copy's progress window";
+    case KeyWindow::PrintPreview: return "the print preview";
+    case KeyWindow::PdfFile: return "the PDF file name";
     }
     return "";
 }
@@ -54,6 +68,14 @@ const std::map<QString, std::vector<KeyWindow>> kSectionWindows = {
     {QStringLiteral("入力画面"), {KeyWindow::EntryForm, KeyWindow::CashBook}},
     {QStringLiteral("入力画面/*"), {KeyWindow::EntryForm}},
     {QStringLiteral("入力画面/単語リスト"), {KeyWindow::EntryForm, KeyWindow::WordList}},
+    {QStringLiteral("バックアップと復元"), {KeyWindow::Backup, KeyWindow::Restore}},
+    {QStringLiteral("バックアップと復元/*"), {KeyWindow::Backup, KeyWindow::Restore}},
+    {QStringLiteral("バックアップと復元/バックアップの画面"), {KeyWindow::Backup, KeyWindow::CopyProgress}},
+    {QStringLiteral("バックアップと復元/復元の画面"), {KeyWindow::Restore, KeyWindow::CopyProgress}},
+    {QStringLiteral("バックアップと復元/自動バックアップ"), {KeyWindow::CopyProgress}},
+    {QStringLiteral("印刷とPDF"), {KeyWindow::PrintPreview}},
+    {QStringLiteral("印刷とPDF/*"), {KeyWindow::PrintPreview}},
+    {QStringLiteral("印刷とPDF/PDFファイルに保存"), {KeyWindow::PrintPreview, KeyWindow::PdfFile}},
 };
 
 struct KeyPress {
@@ -168,6 +190,35 @@ public:
             gui.program.state.modeText = std::string(kWordListMode);
             window_ = std::make_unique<WordListWindow>(gui.program);
             break;
+        case KeyWindow::Backup:
+            window_ = std::make_unique<BackupWindow>(gui.program);
+            break;
+        case KeyWindow::Restore:
+            // Two automatic backups to choose from.
+            makeAutomaticBackup(gui.program.paths, kDefaultTablePassword, "200803050901");
+            makeAutomaticBackup(gui.program.paths, kDefaultTablePassword, "200803050902");
+            gui.program.state.selectionNumber = 1;
+            window_ = std::make_unique<RestoreWindow>(gui.program);
+            break;
+        case KeyWindow::PrintPreview: {
+            // A ledger of three pages.
+            PrintContext context;
+            context.today = 20080305;
+            context.shipped = [this](std::string_view name) { return gui.program.paths.shipped(name); };
+            gui.program.state.printRequest = tableRequest("元帳", ledgerGrid(50, true, false), "現金,2008年 3月度");
+            window_ = std::make_unique<PrintPreviewWindow>(gui.program, makePrintout(gui.program.state.printRequest, context));
+            break;
+        }
+        case KeyWindow::PdfFile:
+            window_ = std::make_unique<PdfFileDialog>(gui.program, gui.home / "a.pdf");
+            break;
+        case KeyWindow::CopyProgress: {
+            auto progress = std::make_unique<CopyProgressDialog>(gui.program, nullptr, QStringLiteral("バックアップ"));
+            // A copy under way: its first report shows the window.
+            progress->progress()(0, 100);
+            window_ = std::move(progress);
+            break;
+        }
         }
         window_->show();
         (void)QTest::qWaitForWindowActive(window_.get());
@@ -183,6 +234,15 @@ public:
     EntryFormWindow* entryForm() { return kind_ == KeyWindow::EntryForm ? static_cast<EntryFormWindow*>(window_.get()) : nullptr; }
     OneFieldInputDialog* jumpDialog() { return kind_ == KeyWindow::JumpDialog ? static_cast<OneFieldInputDialog*>(window_.get()) : nullptr; }
     WordListWindow* wordList() { return kind_ == KeyWindow::WordList ? static_cast<WordListWindow*>(window_.get()) : nullptr; }
+    BackupWindow* backup() { return kind_ == KeyWindow::Backup ? static_cast<BackupWindow*>(window_.get()) : nullptr; }
+    RestoreWindow* restore() { return kind_ == KeyWindow::Restore ? static_cast<RestoreWindow*>(window_.get()) : nullptr; }
+    CopyProgressDialog* copyProgress() {
+        return kind_ == KeyWindow::CopyProgress ? static_cast<CopyProgressDialog*>(window_.get()) : nullptr;
+    }
+    PrintPreviewWindow* printPreview() {
+        return kind_ == KeyWindow::PrintPreview ? static_cast<PrintPreviewWindow*>(window_.get()) : nullptr;
+    }
+    PdfFileDialog* pdfFile() { return kind_ == KeyWindow::PdfFile ? static_cast<PdfFileDialog*>(window_.get()) : nullptr; }
     QWidget* window() { return window_.get(); }
 
     void press(const KeyPress& key) {
@@ -275,6 +335,7 @@ const std::vector<HandledKey>& handledKeys() {
         {W::CashBook, "Ctrl+F1", [](KeyBench& b) { return b.cashBook()->session().kind() == ViewKind::Month; }},
         {W::CashBook, "F2", [](KeyBench& b) { return opened(b, "tobira::EntryFormWindow"); }},
         {W::CashBook, "F3", [](KeyBench& b) { return opened(b, "tobira::EntryFormWindow"); }},
+        {W::CashBook, "Ctrl+P", [](KeyBench& b) { return opened(b, "tobira::PrintPreviewWindow"); }},
         {W::CashBook, "F6", [](KeyBench& b) { return b.gui.program.state.zoomStep == 2; }},
         {W::CashBook, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
         {W::CashBook, "Alt+E", [](KeyBench& b) { return b.openedMenu == QStringLiteral("データ編集(E)"); }},
@@ -336,6 +397,54 @@ const std::vector<HandledKey>& handledKeys() {
         {W::WordList, "下矢印", [](KeyBench& b) { return b.wordList()->list()->currentRow() == 1; }},
         {W::WordList, "Enter", [](KeyBench& b) { return !b.window()->isVisible() && b.gui.program.state.transferText == "家賃"; }},
         {W::WordList, "Esc", [](KeyBench& b) { return !b.window()->isVisible() && b.gui.program.state.transferText.empty(); }},
+        // The backup window, the focus in the list of the data root ("2008", "SuitouSet.ini").
+        {W::Backup, "Tab", [](KeyBench& b) { return b.backup()->locationMemo()->hasFocus(); }},
+        {W::Backup, "Enter", [](KeyBench& b) { return b.spoken() == "バックアップ元　データ 2008"; }},
+        {W::Backup, "上矢印", [](KeyBench& b) { return b.backup()->sourceList()->currentRow() == 0; },
+         [](KeyBench& b) { b.backup()->sourceList()->setCurrentRow(1); }},
+        {W::Backup, "下矢印", [](KeyBench& b) { return b.backup()->sourceList()->currentRow() == 1; }},
+        {W::Backup, "Space", [](KeyBench& b) { return !b.window()->isVisible(); },
+         [](KeyBench& b) { focus(b.backup()->cancelButton()); }},
+        {W::Backup, "Esc", [](KeyBench& b) { return !b.window()->isVisible(); }},
+        {W::Backup, "F1", [](KeyBench& b) { return opened(b, "tobira::HelpWindow"); }},
+        {W::Backup, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
+        // The restore window of the automatic backups, the focus in their list.
+        {W::Restore, "Tab", [](KeyBench& b) { return b.restore()->runButton()->hasFocus(); }},
+        {W::Restore, "Enter", [](KeyBench& b) { return b.spoken() == "復元元の日付フォルダの 選択 2008年 3月 5日 9時 1分"; }},
+        {W::Restore, "上矢印", [](KeyBench& b) { return b.spoken() == "復元元のフォルダデータ 2008年 3月 5日 9時 1分"; },
+         [](KeyBench& b) { b.restore()->backupList()->setCurrentRow(1); }},
+        {W::Restore, "下矢印", [](KeyBench& b) { return b.spoken() == "復元元のフォルダデータ 2008年 3月 5日 9時 2分"; }},
+        {W::Restore, "Space", [](KeyBench& b) { return !b.window()->isVisible(); },
+         [](KeyBench& b) { focus(b.restore()->cancelButton()); }},
+        {W::Restore, "Esc", [](KeyBench& b) { return !b.window()->isVisible() && b.gui.program.state.transferText.empty(); }},
+        {W::Restore, "F1", [](KeyBench& b) { return opened(b, "tobira::HelpWindow"); }},
+        {W::Restore, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
+        // The progress window of a copy under way.
+        // The print preview of a three-page ledger; the focus starts on 印刷.
+        {W::PrintPreview, "Tab", [](KeyBench& b) { return b.printPreview()->pdfButton()->hasFocus(); }},
+        {W::PrintPreview, "Shift+Tab", [](KeyBench& b) { return b.printPreview()->exitButton()->hasFocus(); }},
+        {W::PrintPreview, "Enter", [](KeyBench& b) { return b.printPreview()->currentPage() == 2; },
+         [](KeyBench& b) { focus(b.printPreview()->nextButton()); }},
+        {W::PrintPreview, "Space", [](KeyBench& b) { return b.printPreview()->currentPage() == 2; },
+         [](KeyBench& b) { focus(b.printPreview()->nextButton()); }},
+        {W::PrintPreview, "Home", [](KeyBench& b) { return b.spoken() == "全体表示"; }},
+        {W::PrintPreview, "Esc", [](KeyBench& b) { return !b.window()->isVisible(); }},
+        {W::PrintPreview, "F1", [](KeyBench& b) { return opened(b, "tobira::HelpWindow"); }},
+        {W::PrintPreview, "Alt+F", [](KeyBench& b) { return b.openedMenu == QStringLiteral("ファイル(F)"); }},
+        {W::PrintPreview, "Alt+P", [](KeyBench& b) { return b.openedMenu == QStringLiteral("プリンター(P)"); }},
+        // Arrows are swallowed: the focus stays, the page stays, nothing is said.
+        {W::PrintPreview, "上矢印", [](KeyBench& b) { return b.printPreview()->printButton()->hasFocus() && b.spoken().empty(); }},
+        {W::PrintPreview, "下矢印", [](KeyBench& b) { return b.printPreview()->printButton()->hasFocus() && b.spoken().empty(); }},
+        {W::PrintPreview, "左矢印", [](KeyBench& b) { return b.printPreview()->printButton()->hasFocus() && b.spoken().empty(); }},
+        {W::PrintPreview, "右矢印", [](KeyBench& b) {
+             return b.printPreview()->printButton()->hasFocus() && b.printPreview()->currentPage() == 1 && b.spoken().empty();
+         }},
+        // The PDF file name: Enter takes it, Esc leaves it.
+        {W::PdfFile, "Enter", [](KeyBench& b) { return !b.window()->isVisible() && b.pdfFile()->chosen() == b.gui.home / "a.pdf"; }},
+        {W::PdfFile, "Esc", [](KeyBench& b) { return !b.window()->isVisible() && b.pdfFile()->chosen().empty(); }},
+        {W::CopyProgress, "Esc", [](KeyBench& b) { return b.copyProgress()->cancelRequested() && b.spoken() == "中止しています"; }},
+        {W::CopyProgress, "Enter", [](KeyBench& b) { return b.copyProgress()->cancelRequested(); },
+         [](KeyBench& b) { focus(b.copyProgress()->cancelButton()); }},
     };
     return keys;
 }
@@ -349,7 +458,9 @@ const HandledKey* findKey(KeyWindow window, const QString& name) {
 // Menu captions of a window as the manual writes them; the cash book's date menu in every view.
 std::set<QString> menuCaptions(KeyWindow kind) {
     std::set<QString> captions;
-    if (kind != KeyWindow::CashBook && kind != KeyWindow::EntryForm) return captions;
+    if (kind != KeyWindow::CashBook && kind != KeyWindow::EntryForm && kind != KeyWindow::Backup &&
+        kind != KeyWindow::Restore && kind != KeyWindow::PrintPreview)
+        return captions;
     KeyBench bench(kind, kind == KeyWindow::CashBook ? 3 : 1);
     auto collect = [&] {
         for (QAction* action : bench.window()->findChildren<QAction*>())
@@ -423,7 +534,7 @@ private slots:
 
     void everyKeyTheManualNamesIsHandled() {
         const std::vector<ManualPart> parts = keyedParts();
-        QCOMPARE(std::count_if(parts.begin(), parts.end(), [](const ManualPart& p) { return !p.place.contains('/'); }), 2);
+        QCOMPARE(std::count_if(parts.begin(), parts.end(), [](const ManualPart& p) { return !p.place.contains('/'); }), 4);
         int named = 0;
         for (const ManualPart& part : parts) {
             for (const QString& name : keyNamesIn(part.text)) {

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(window.action(QStringLiteral("nengetu1"))->isChecked());
         QCOMPARE(window.periodMenu()->actions().size(), 15);
         QCOMPARE(window.action(QStringLiteral("nengetu15"))->text(), QStringLiteral("2009年 2月"));
-        QVERIFY(!window.action(QStringLiteral("print"))->isEnabled());
+        QVERIFY(window.action(QStringLiteral("print"))->isEnabled());
         QVERIFY(window.printable());
         QCOMPARE(window.printKind(), std::string("種別集計年間"));
         QCOMPARE(window.printText(), std::string("経費・集計,2008年 1月～2008年12月"));
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(statement.spoken(), std::string("収支計算書　2008年 1月～2008年12月 科目 売上(収入)金額 記号 ① 金額 50,000"));
         QVERIFY(window.action(QStringLiteral("ruikei"))->isChecked());
         QVERIFY(!window.methodMenu()->menuAction()->isVisible());
-        QVERIFY(!window.action(QStringLiteral("print"))->isEnabled());
+        QVERIFY(window.action(QStringLiteral("print"))->isEnabled());
         QCOMPARE(window.grid()->model()->rowCount(), 36);
         QCOMPARE(QAccessible::queryAccessibleInterface(window.grid())->text(QAccessible::Name),
                  QStringLiteral("収支計算書"));

@@ -1,0 +1,435 @@
+#include "backup/data_copy.h"
+
+#include "store/sqlite.h"
+#include "store/store_errors.h"
+#include "store/table_key.h"
+#include "store/year_database.h"
+#include "store/year_folder_lock.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tobira {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<const char*, 4> kTableFiles{kClassTableFile, kItemTableFile, kEntryTableFile,
+                                                 kRecordTableFile};
+constexpr std::array<const char*, 4> kTableNames{"KamokuBunTable", "KamokuTable", "SiwakeTable",
+                                                 "EtcSetTable"};
+constexpr int kBusyTimeoutMs = 1500;
+// Pages copied between two looks at the progress (and the cancel button).
+constexpr int kPagesPerStep = 256;
+constexpr size_t kBlockBytes = 1 << 20;
+
+std::mutex hookMutex;
+std::function<void(const fs::path&)> copyHook;
+
+struct Cancelled {};
+
+void runHook(const fs::path& source) {
+    std::function<void(const fs::path&)> hook;
+    {
+        const std::lock_guard lock(hookMutex);
+        hook = copyHook;
+    }
+    if (hook) hook(source);
+}
+
+bool isTableFile(const std::string& name) {
+    return std::find_if(kTableFiles.begin(), kTableFiles.end(),
+                        [&](const char* file) { return name == file; }) != kTableFiles.end();
+}
+
+bool endsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// What the engine and the program leave beside the tables while they work: a snapshot needs
+// none of it, and a journal beside a snapshot would undo part of it when opened.
+bool leftBehind(const std::string& name) {
+    return name == kYearLockFileName || endsWith(name, "-journal") || endsWith(name, "-wal") ||
+           endsWith(name, "-shm") ||
+           (name.size() > 1 && name[0] == '.' && name.find(".new-") != std::string::npos);
+}
+
+bool writable(const fs::path& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+void syncPath(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+[[noreturn]] void fileFailure(const char* what, const fs::path& path, int error) {
+    throw FileError(std::string(what) + ": " + path.string() + " (" + std::strerror(error) + ")");
+}
+
+// Counts bytes across the whole copy and asks the caller whether to go on.
+class Progress {
+  public:
+    Progress(const CopyProgress& report, std::uintmax_t total) : report_(report), total_(total) {}
+    void add(std::uintmax_t bytes) {
+        done_ = std::min(total_, done_ + bytes);
+        tell();
+    }
+    void tell() const {
+        if (report_ && !report_(done_, total_)) throw Cancelled{};
+    }
+
+  private:
+    const CopyProgress& report_;
+    std::uintmax_t total_;
+    std::uintmax_t done_ = 0;
+};
+
+std::uintmax_t totalBytes(const fs::path& source, bool snapshot) {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        if (snapshot && leftBehind(it->path().filename().string())) continue;
+        total += it->file_size(typeError);
+    }
+    return total;
+}
+
+// One file as it is, in blocks, so that a large file can be cancelled part way.
+void copyFile(const fs::path& source, const fs::path& target, Progress& progress) {
+    runHook(source);
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) fileFailure("ファイルを読めません", source, errno);
+    struct stat status {};
+    ::fstat(in, &status);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int saved = errno;
+        ::close(in);
+        fileFailure("ファイルを作成できません", target, saved);
+    }
+    auto fail = [&](const char* what, const fs::path& path) {
+        const int saved = errno;
+        ::close(in);
+        ::close(out);
+        fileFailure(what, path, saved);
+    };
+    std::vector<char> buffer(kBlockBytes);
+    while (true) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("ファイルを読めません", source);
+        }
+        ssize_t written = 0;
+        while (written < n) {
+            const ssize_t w =
+                ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                fail("ファイルを書き込めません", target);
+            }
+            written += w;
+        }
+        try {
+            progress.add(static_cast<std::uintmax_t>(n));
+        } catch (...) {
+            ::close(in);
+            ::close(out);
+            throw;
+        }
+    }
+    ::fchmod(out, status.st_mode & 07777);
+    if (::fsync(out) != 0) fail("ファイルを書き込めません", target);
+    ::close(in);
+    if (::close(out) != 0) fileFailure("ファイルを書き込めません", target, errno);
+}
+
+void copyFolder(const fs::path& source, const fs::path& target, Progress& progress,
+                const std::string* snapshotPassword);
+
+std::string yearFileMessage(const fs::path& file, const std::string& why) {
+    return "帳簿のファイル「" + file.string() + "」を読めません。\r\n" + why;
+}
+
+std::string engineWhy(const DatabaseError& error) {
+    if (error.isBusy())
+        return "他のプログラムで使用中です。しばらく待ってから、もう一度操作してください。";
+    const int code = error.code() & 0xFF;
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+        return "テーブルパスワードが違うか、ファイルが壊れています。";
+    return error.what();
+}
+
+// The year's tables through one connection: a read transaction over all of them holds every
+// writer off, and the engine's online backup copies each as of that moment.
+void snapshotTables(const fs::path& folder, const fs::path& target, const std::string& password,
+                    Progress& progress) {
+    struct Table {
+        std::string schema;
+        fs::path file;
+        std::string key;
+    };
+    std::vector<Table> tables;
+    Connection source;
+    sqlite3_busy_timeout(source.handle(), kBusyTimeoutMs);
+    source.exec("PRAGMA temp_store = MEMORY");
+    const bool readOnly = !writable(folder);
+    for (size_t i = 0; i < kTableFiles.size(); ++i) {
+        const fs::path file = folder / kTableFiles[i];
+        std::error_code ec;
+        if (!fs::exists(file, ec)) continue;
+        const std::optional<TableSalt> salt = readTableSalt(file);
+        if (!salt) throw BackupError(yearFileMessage(file, "ファイルが壊れています。"));
+        Table table{"t" + std::to_string(i), file, rawTableKey(password, *salt)};
+        try {
+            // Read and written as the program would: a hot journal of a crashed write is undone.
+            source.run("ATTACH DATABASE ? AS " + table.schema + " KEY ?",
+                       {readOnly || !writable(file) ? fileUri(file, "mode=ro") : file.string(),
+                        table.key});
+        } catch (const DatabaseError& error) {
+            throw BackupError(yearFileMessage(file, engineWhy(error)));
+        }
+        tables.push_back(std::move(table));
+    }
+    if (tables.empty()) return;
+    source.exec("BEGIN");
+    for (size_t i = 0; i < tables.size(); ++i) {
+        try {
+            Statement check = source.prepare("SELECT count(*) FROM " + tables[i].schema +
+                                             ".sqlite_master WHERE type='table' AND name=?");
+            const std::string name = tables[i].file.filename().string();
+            check.bind(1, name.substr(0, name.size() - 4));
+            check.step();
+            if (check.integer(0) != 1)
+                throw BackupError(yearFileMessage(tables[i].file, "ファイルが壊れています。"));
+        } catch (const DatabaseError& error) {
+            throw BackupError(yearFileMessage(tables[i].file, engineWhy(error)));
+        }
+    }
+    for (const Table& table : tables) {
+        runHook(table.file);
+        const fs::path copy = target / table.file.filename();
+        Connection destination;
+        destination.run("ATTACH DATABASE ? AS d KEY ?", {copy.string(), table.key});
+        sqlite3_backup* backup =
+            sqlite3_backup_init(destination.handle(), "d", source.handle(), table.schema.c_str());
+        if (backup == nullptr)
+            throw BackupError(yearFileMessage(table.file, sqlite3_errmsg(destination.handle())));
+        int pageSize = 0, copied = 0;
+        int rc = SQLITE_OK;
+        try {
+            while ((rc = sqlite3_backup_step(backup, kPagesPerStep)) == SQLITE_OK) {
+                if (pageSize == 0) {
+                    Statement size = source.prepare("PRAGMA " + table.schema + ".page_size");
+                    size.step();
+                    pageSize = static_cast<int>(size.integer(0));
+                }
+                const int now = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
+                progress.add(static_cast<std::uintmax_t>(now - copied) * pageSize);
+                copied = now;
+            }
+        } catch (...) {
+            sqlite3_backup_finish(backup);
+            throw;
+        }
+        const int finished = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+            const int code = rc != SQLITE_DONE ? rc : finished;
+            throw BackupError(yearFileMessage(
+                table.file, engineWhy(DatabaseError(sqlite3_errmsg(destination.handle()), code))));
+        }
+        // What the step counter missed (the last step, the file's tail).
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(table.file, ec);
+        const std::uintmax_t counted = static_cast<std::uintmax_t>(copied) * std::max(pageSize, 0);
+        if (!ec && size > counted) progress.add(size - counted);
+        struct stat status {};
+        if (::stat(table.file.c_str(), &status) == 0) ::chmod(copy.c_str(), status.st_mode & 07777);
+        syncPath(copy, O_RDONLY);
+    }
+    source.exec("ROLLBACK");
+}
+
+void snapshotYear(const fs::path& folder, const fs::path& target, const std::string& password,
+                  Progress& progress) {
+    // No other copy of the program creates tables here meanwhile. A folder that cannot be
+    // written has no lock file to take, and nobody can create tables in it either.
+    std::unique_ptr<YearFolderLock> lock;
+    try {
+        lock = std::make_unique<YearFolderLock>(folder, kYearLockWait);
+    } catch (const YearBusyError& busy) {
+        throw BackupError(busy.what());
+    } catch (const FileError&) {
+        if (writable(folder)) throw;
+    }
+    makeFolders(target);
+    snapshotTables(folder, target, password, progress);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isTableFile(name) || leftBehind(name)) continue;
+        std::error_code typeError;
+        if (it->is_directory(typeError))
+            copyFolder(it->path(), target / name, progress, nullptr);
+        else if (it->is_regular_file(typeError))
+            copyFile(it->path(), target / name, progress);
+    }
+    if (ec) throw FileError("フォルダを読めません: " + folder.string() + " (" + ec.message() + ")");
+}
+
+// snapshotPassword: the year folders directly inside are copied as snapshots with it; null for
+// a copy of everything as it is.
+void copyFolder(const fs::path& source, const fs::path& target, Progress& progress,
+                const std::string* snapshotPassword) {
+    makeFolders(target);
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
+    if (ec) throw FileError("フォルダを読めません: " + source.string() + " (" + ec.message() + ")");
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                  return a.path() < b.path();
+              });
+    for (const fs::directory_entry& entry : entries) {
+        const fs::path destination = target / entry.path().filename();
+        std::error_code typeError;
+        if (entry.is_directory(typeError)) {
+            if (snapshotPassword != nullptr && isYearFolder(entry.path()))
+                snapshotYear(entry.path(), destination, *snapshotPassword, progress);
+            else
+                copyFolder(entry.path(), destination, progress, nullptr);
+        } else if (entry.is_regular_file(typeError)) {
+            copyFile(entry.path(), destination, progress);
+        }
+    }
+    syncPath(target, O_RDONLY | O_DIRECTORY);
+}
+
+// Runs one whole copy into target: removed again on cancel or failure.
+bool copyInto(const fs::path& source, const fs::path& target, const CopyProgress& report,
+              const std::string* snapshotPassword) {
+    std::error_code ec;
+    if (fs::exists(target, ec) && !fs::is_empty(target, ec))
+        throw FileError("コピー先のフォルダが空ではありません: " + target.string());
+    auto abandon = [&] {
+        std::error_code ignored;
+        fs::remove_all(target, ignored);
+    };
+    try {
+        Progress progress(report, totalBytes(source, snapshotPassword != nullptr));
+        makeFolders(target);
+        progress.tell();
+        if (fs::is_directory(source, ec)) copyFolder(source, target, progress, snapshotPassword);
+        syncPath(target.parent_path(), O_RDONLY | O_DIRECTORY);
+        progress.tell();
+    } catch (const Cancelled&) {
+        abandon();
+        return false;
+    } catch (const fs::filesystem_error& error) {
+        abandon();
+        throw FileError(std::string("コピーできません: ") + error.path1().string() + " (" +
+                        error.code().message() + ")");
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    return true;
+}
+
+std::string checkMessage(const fs::path& file, const std::string& why) {
+    return "コピーした帳簿のファイル「" + file.string() + "」を開けません。\r\n" + why;
+}
+
+} // namespace
+
+bool isYearFolder(const fs::path& folder) {
+    std::error_code ec;
+    for (const char* file : kTableFiles)
+        if (fs::exists(folder / file, ec)) return true;
+    return false;
+}
+
+bool snapshotDataRoot(const fs::path& dataRoot, const fs::path& target, const std::string& password,
+                      const CopyProgress& progress) {
+    return copyInto(dataRoot, target, progress, &password);
+}
+
+bool copyTree(const fs::path& source, const fs::path& target, const CopyProgress& progress) {
+    return copyInto(source, target, progress, nullptr);
+}
+
+void copyOneFile(const fs::path& source, const fs::path& target) {
+    const CopyProgress none;
+    Progress progress(none, 0);
+    copyFile(source, target, progress);
+    syncPath(target.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
+void checkTables(const fs::path& root, const std::string& password) {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError) && isYearFolder(it->path())) folders.push_back(it->path());
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& folder : folders) {
+        Connection db;
+        sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
+        db.exec("PRAGMA temp_store = MEMORY");
+        for (size_t i = 0; i < kTableFiles.size(); ++i) {
+            const fs::path file = folder / kTableFiles[i];
+            if (!fs::exists(file, ec)) continue;
+            const std::optional<TableSalt> salt = readTableSalt(file);
+            if (!salt) throw BackupError(checkMessage(file, "ファイルが壊れています。"));
+            const std::string schema = "c" + std::to_string(i);
+            try {
+                db.run("ATTACH DATABASE ? AS " + schema + " KEY ?",
+                       {file.string(), rawTableKey(password, *salt)});
+                Statement table = db.prepare("SELECT count(*) FROM " + schema +
+                                             ".sqlite_master WHERE type='table' AND name=?");
+                table.bind(1, kTableNames[i]);
+                table.step();
+                Statement pages = db.prepare("PRAGMA " + schema + ".page_count");
+                pages.step();
+                Statement size = db.prepare("PRAGMA " + schema + ".page_size");
+                size.step();
+                const bool whole = static_cast<std::uintmax_t>(
+                                       pages.integer(0) * size.integer(0)) <= fs::file_size(file);
+                Statement quick = db.prepare("PRAGMA " + schema + ".quick_check");
+                quick.step();
+                if (table.integer(0) != 1 || !whole || quick.text(0) != "ok")
+                    throw BackupError(checkMessage(file, "ファイルが壊れています。"));
+            } catch (const DatabaseError& error) {
+                throw BackupError(checkMessage(file, engineWhy(error)));
+            }
+        }
+    }
+}
+
+void setCopyHookForTesting(std::function<void(const fs::path& source)> hook) {
+    const std::lock_guard lock(hookMutex);
+    copyHook = std::move(hook);
+}
+
+} // namespace tobira
