@@ -4,18 +4,11 @@
 #include "foundation/dates.h"
 #include "foundation/text.h"
 
-#include <cctype>
 #include <optional>
 
 namespace tobira {
 
 namespace {
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // A user's text as one item of a comma list on one line.
 std::string formText(std::string_view text) {
@@ -59,10 +52,10 @@ std::vector<FormField> formSide(std::string_view layoutText, int side) {
 }
 
 std::string formLayout(std::string_view layoutText, std::string_view name) {
-    const std::string wanted = lowered(name);
+    const std::string wanted = asciiLowered(name);
     for (const std::string& line : splitLines(layoutText)) {
         FormField field;
-        if (splitField(line, field) && lowered(field.name) == wanted) return field.layout;
+        if (splitField(line, field) && asciiLowered(field.name) == wanted) return field.layout;
     }
     return {};
 }

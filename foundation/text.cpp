@@ -1,5 +1,6 @@
 #include "foundation/text.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -201,6 +202,12 @@ std::string trim(std::string_view s) {
     if (first == std::string_view::npos) return {};
     const size_t last = s.find_last_not_of(spaces);
     return std::string(s.substr(first, last - first + 1));
+}
+
+std::string asciiLowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 size_t charCount(std::string_view s) { return characterOffsets(s).size() - 1; }

@@ -36,6 +36,8 @@ int cp932Length(std::string_view utf8);
 
 // --- text ---
 std::string trim(std::string_view s);
+// ASCII letters made small; other bytes (UTF-8 included) kept as they are.
+std::string asciiLowered(std::string_view s);
 size_t charCount(std::string_view s);
 // count characters from character position `from` (1-based); count 0 means to the end.
 std::string charCopy(std::string_view s, size_t from, size_t count = 0);

@@ -4,17 +4,10 @@
 #include "foundation/text.h"
 #include "printing/printout.h"
 
-#include <cctype>
 
 namespace tobira {
 
 namespace {
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 int layoutNumber(const std::string& item) {
     try {
@@ -90,9 +83,9 @@ std::vector<LayoutLine> layoutSide(std::string_view text, int side) {
 }
 
 const LayoutLine* findLayoutLine(const std::vector<LayoutLine>& lines, std::string_view name) {
-    const std::string wanted = lowered(name);
+    const std::string wanted = asciiLowered(name);
     for (const LayoutLine& line : lines)
-        if (lowered(line.name) == wanted) return &line;
+        if (asciiLowered(line.name) == wanted) return &line;
     return nullptr;
 }
 

@@ -64,7 +64,7 @@ template <typename Window> std::unique_ptr<Window> opened(GuiProgram& gui) {
     auto window = std::make_unique<Window>(gui.program);
     window->show();
     (void)QTest::qWaitForWindowActive(window.get());
-    QTest::qWait(80);
+    settleAnnouncements();
     return window;
 }
 
