@@ -53,7 +53,8 @@ struct Preview {
     Program program;
 };
 
-// From the opener's call to the preview on screen with every page recorded.
+// From the opener's call to the preview on screen with its first page drawn; the time must not
+// grow with the number of pages.
 void PreviewOpens(benchmark::State& state) {
     Preview preview;
     preview.program.state.printRequest = ledger(static_cast<int>(state.range(0)) * kLedgerEntriesPerPage);

@@ -158,8 +158,10 @@ PageColours PrintPreviewWindow::displayColours() const {
     return inverted_ ? PageColours::Inverted : PageColours::Normal;
 }
 
+// The view holds only the page shown: a year's ledger runs to thousands of pages, and recording
+// them all before the first one appears kept the window silent for seconds.
 void PrintPreviewWindow::paintPages(QPrinter* printer) {
-    printPages(*printout_, *printer, 1, printout_->pageCount(), displayColours());
+    printPages(*printout_, *printer, page_, page_, displayColours());
 }
 
 QImage PrintPreviewWindow::renderShownPage(int width) const {
@@ -193,7 +195,7 @@ void PrintPreviewWindow::buttonFocused(QWidget* now) {
 }
 
 void PrintPreviewWindow::showPage() {
-    view_->setCurrentPage(page_);
+    view_->updatePreview();
     setWindowTitle(QString::fromStdString(printout_->caption(page_) + program_.state.captionSuffix()));
     QString text = QStringLiteral("%1 / %2ページ　プリンター: %3").arg(page_).arg(printout_->pageCount()).arg(printerName_);
     if (!lastSaved_.isEmpty()) text += QStringLiteral("　保存: ") + lastSaved_;
@@ -292,7 +294,6 @@ void PrintPreviewWindow::setInverted(bool inverted) {
                  inverted ? preview_words::Inverted : preview_words::Normal);
     inverted_ = inverted;
     (inverted_ ? invertedColours_ : normalColours_)->setChecked(true);
-    view_->updatePreview();
     showPage();
     conventions_.announce(inverted_ ? QStringLiteral("白黒反転") : QStringLiteral("白黒表示"));
 }

@@ -169,13 +169,16 @@ private slots:
         QCOMPARE(window.printout().pageCount(), 3);
         QVERIFY(window.nextButton()->isEnabled());
         QVERIFY(!window.previousButton()->isEnabled());
+        // The view lays out the page shown and no other: long printouts open at once.
+        QCOMPARE(window.pageView()->pageCount(), 1);
+        const QImage firstPage = window.pageView()->grab().toImage();
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
         QCOMPARE(preview.focus(), window.nextButton());
         press(Qt::Key_Return);
         QCOMPARE(preview.spoken(), std::string("2ページ分の3ページ"));
         QCOMPARE(window.currentPage(), 2);
-        QCOMPARE(window.pageView()->currentPage(), 2);
+        QVERIFY(window.pageView()->grab().toImage() != firstPage);
         QVERIFY(window.previousButton()->isEnabled());
         QCOMPARE(window.windowTitle(), QStringLiteral("現金印刷 2/3ページ - とびらの白色申告"));
         press(Qt::Key_Space);
@@ -192,6 +195,7 @@ private slots:
         QCOMPARE(preview.spoken(), std::string("1ページ分の3ページ"));
         QVERIFY(!window.previousButton()->isEnabled());
         QVERIFY(window.statusText().startsWith(QStringLiteral("1 / 3ページ")));
+        QCOMPARE(window.pageView()->grab().toImage(), firstPage);
     }
 
     void arrowKeysNeitherMoveTheFocusNorScrollThePage() {
