@@ -3,15 +3,14 @@
 # stands in its place). The user must hear why in a message box, and Enter ends the program.
 # Usage: start_failure.sh path/to/cashbook
 set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh"
+[[ -n "${TOBIRA_E2E_INNER:-}" ]] || run_under_xvfb "$0" "$@"
+watch_display
+
 program="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 log="$work/speech.log"
-
-if [[ -z "${TOBIRA_E2E_INNER:-}" ]]; then
-    export TOBIRA_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
@@ -22,6 +21,7 @@ fail() {
     echo "--- speech log ---" >&2
     cat "$log" >&2 || true
     kill "$app" "$wm" 2>/dev/null || true
+    exit_if_display_gone
     exit 1
 }
 

@@ -1,0 +1,42 @@
+# Shared by the end-to-end scripts: each runs itself again inside a private Xvfb.
+#
+# A run whose X server went away is run once more in a fresh one. The program's X connection
+# has been seen to break on a loaded machine, at the moment a window opens, with the server gone;
+# a program that fails while the display stays alive fails the test on the first run.
+
+run_under_xvfb() {
+    local script=$1
+    shift
+    local errors status
+    errors="$(mktemp)"
+    # The inner run leaves this file when it finds its display gone (xvfb-run's own exit status
+    # cannot tell: it fails whenever its server is no longer there to be stopped).
+    export TOBIRA_E2E_DISPLAY_GONE
+    TOBIRA_E2E_DISPLAY_GONE="$(mktemp -u)"
+    for attempt in 1 2; do
+        status=0
+        rm -f "$TOBIRA_E2E_DISPLAY_GONE"
+        TOBIRA_E2E_INNER=1 xvfb-run -a -e "$errors" -s "-screen 0 1280x1024x24" "$script" "$@" || status=$?
+        [[ -e $TOBIRA_E2E_DISPLAY_GONE && $attempt -eq 1 ]] || break
+        echo "The X server went away (its messages follow); running once more in a fresh one." >&2
+        cat "$errors" >&2
+        : > "$errors"
+    done
+    [[ -e $TOBIRA_E2E_DISPLAY_GONE ]] && status=1
+    rm -f "$errors" "$TOBIRA_E2E_DISPLAY_GONE"
+    exit "$status"
+}
+
+# In a failing run: when the display itself is gone, say so. watch_display makes every failing
+# command check it, not only the script's own fail().
+watch_display() {
+    set -E
+    trap exit_if_display_gone ERR
+}
+
+exit_if_display_gone() {
+    xdotool getdisplaygeometry > /dev/null 2>&1 && return 0
+    echo "FAIL: the X server is gone" >&2
+    touch "$TOBIRA_E2E_DISPLAY_GONE"
+    exit 1
+}
