@@ -101,7 +101,7 @@ with open(os.path.join(home, "Zuzad.ini"), "wb") as ini:
 # that the day view opens in the year and the year view is the fiscal year. Only the date is
 # moved: the clocks the program's timers run on are left alone.
 env = dict(os.environ, TOBIRA_SPEECH="none", TOBIRA_SPEECH_LOG=log_path, QT_QPA_PLATFORM="xcb",
-           LD_PRELOAD="/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+           LD_PRELOAD="/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
            FAKETIME="@2008-12-15 10:00:00", FAKETIME_DONT_FAKE_MONOTONIC="1")
 start = time.perf_counter()
 app = subprocess.Popen([program, "--home", home], env=env)

@@ -3,6 +3,7 @@
 # Xvfb and a window manager, then accessibility_check.py walks and drives it through AT-SPI.
 # Usage: accessibility.sh path/to/cashbook
 set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh"
 program="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -27,7 +28,7 @@ sleep 1
 
 export TOBIRA_SPEECH=none TOBIRA_SPEECH_LOG="$work/speech.log" QT_QPA_PLATFORM=xcb
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-faketime '2009-03-14 10:00:00' "$program" --home "$work/home" 2>/dev/null &
+at_fake_time '2009-03-14 10:00:00' "$program" --home "$work/home" 2>/dev/null &
 app=$!
 pids+=("$app")
 

@@ -42,7 +42,7 @@ def parent_pid(process):
 
 
 def application():
-    # faketime starts the program as its child.
+    # The program, or a wrapper that started it as its child.
     for _ in range(150):
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and pid in (app.get_process_id(), parent_pid(app.get_process_id())):
@@ -123,7 +123,9 @@ if ("push button", "登録") not in stops:
     fail("initial settings: Tab never reached 登録: %r" % stops)
 
 # Back on 登録, Enter asks; the question is there once.
-while focused and focused[-1] != ("push button", "登録"):
+for _ in range(10):
+    if not focused or focused[-1] == ("push button", "登録"):
+        break
     key("Tab")
 key("Return")
 pump(0.5)
@@ -147,8 +149,13 @@ for expected in ("預金", "各種設定", "集計", "決算", "終了", "現金
         fail("main menu: Tab never reached %s: %r" % (expected, names))
 
 # The cash book: the grid is named after its item, its cells say what the program says.
-while not focused or focused[-1][1] != "現金出納帳":
+for _ in range(20):
+    if focused and focused[-1][1] == "現金出納帳":
+        break
     key("Tab")
+else:
+    fail("main menu: Tab never came back to 現金出納帳")
+    sys.exit(1)
 key("Return")
 pump(1.0)
 book = window(app, "dialog", "現金")

@@ -35,7 +35,7 @@ await() {
 }
 
 export TOBIRA_SPEECH=none TOBIRA_SPEECH_LOG="$log" QT_QPA_PLATFORM=xcb
-faketime '2009-03-14 10:00:00' "$program" --home "$work/home" &
+at_fake_time '2009-03-14 10:00:00' "$program" --home "$work/home" &
 app=$!
 
 # Waits until the speech log holds the text in a line after the first n lines.

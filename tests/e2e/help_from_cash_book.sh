@@ -44,7 +44,7 @@ await() {
 }
 
 export TOBIRA_SPEECH=none TOBIRA_SPEECH_LOG="$log" QT_QPA_PLATFORM=xcb
-faketime '2009-03-14 10:00:00' "$program" --home "$work/home" &
+at_fake_time '2009-03-14 10:00:00' "$program" --home "$work/home" &
 app=$!
 
 await $'speak\t年度の 選択 2009'

@@ -40,3 +40,17 @@ exit_if_display_gone() {
     touch "$TOBIRA_E2E_DISPLAY_GONE"
     exit 1
 }
+
+# Runs a command whose wall clock starts at the given time and runs on from there. libfaketime is
+# preloaded directly, in its thread-safe build, with the monotonic clock the timers use left
+# real: the faketime wrapper preloads the single-threaded build into this multi-threaded
+# program and keys a shared clock to its process id ("sem_open: File exists" when an earlier
+# run left one behind). Call it in the background (&): the subshell becomes the program, so
+# that $! is the program's own process id.
+at_fake_time() {
+    local start=$1
+    shift
+    local library
+    library="$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n 1)"
+    LD_PRELOAD="$library" FAKETIME="@$start" FAKETIME_DONT_FAKE_MONOTONIC=1 exec "$@"
+}
