@@ -1,8 +1,7 @@
 # Shared by the end-to-end scripts: each runs itself again inside a private Xvfb.
 #
-# A run whose X server went away is run once more in a fresh one. The program's X connection
-# has been seen to break on a loaded machine, at the moment a window opens, with the server gone;
-# a program that fails while the display stays alive fails the test on the first run.
+# A run whose X server went away is run once more in a fresh one: that is the machine failing,
+# not the program. A program that fails while the display stays alive fails the test at once.
 
 run_under_xvfb() {
     local script=$1
