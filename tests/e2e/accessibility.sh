@@ -3,7 +3,7 @@
 # Xvfb and a window manager, then accessibility_check.py walks and drives it through AT-SPI.
 # Usage: accessibility.sh path/to/cashbook
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/e2e_session.sh"
 program="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"
 

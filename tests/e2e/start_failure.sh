@@ -3,27 +3,11 @@
 # stands in its place). The user must hear why in a message box, and Enter ends the program.
 # Usage: start_failure.sh path/to/cashbook
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/e2e_session.sh"
 [[ -n "${TOBIRA_E2E_INNER:-}" ]] || run_under_xvfb "$0" "$@"
 watch_display
 
-program="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-log="$work/speech.log"
-
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-sleep 1
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- speech log ---" >&2
-    cat "$log" >&2 || true
-    kill "$app" "$wm" 2>/dev/null || true
-    exit_if_display_gone
-    exit 1
-}
+begin_session "$1"
 
 await() {
     for _ in $(seq 1 200); do

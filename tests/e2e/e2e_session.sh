@@ -1,4 +1,5 @@
-# Shared by the end-to-end scripts: each runs itself again inside a private Xvfb.
+# Shared by the end-to-end scripts: each runs itself again inside a private Xvfb, with a window
+# manager, a work folder and the speech log.
 #
 # A run whose X server went away is run once more in a fresh one: that is the machine failing,
 # not the program. A program that fails while the display stays alive fails the test at once.
@@ -52,4 +53,27 @@ at_fake_time() {
     local library
     library="$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 | head -n 1)"
     LD_PRELOAD="$library" FAKETIME="@$start" FAKETIME_DONT_FAKE_MONOTONIC=1 exec "$@"
+}
+
+# The inner run's start: the program's path, a work folder removed at the end, the speech log
+# and a window manager. Sets program, work, log and wm.
+begin_session() {
+    program="$(realpath "$1")"
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
+    log="$work/speech.log"
+    openbox --sm-disable > /dev/null 2>&1 &
+    wm=$!
+    sleep 1
+}
+
+# Ends the run as failed, with the speech log so far; the program ($app) and the window manager
+# are stopped.
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- speech log ---" >&2
+    cat "$log" >&2 || true
+    kill "${app:-}" "$wm" 2> /dev/null || true
+    exit_if_display_gone
+    exit 1
 }
