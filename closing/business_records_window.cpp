@@ -128,7 +128,7 @@ void BusinessRecordsWindow::buildGrid() {
         rents_ = std::make_unique<RentList>(readRentRecords(db));
         gridText_ = std::make_unique<RentGrid>(*rents_);
     }
-    model_ = new ClosingGridModel(
+    model_ = new TextGridModel(
         [](int, int column) { return column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter; },
         [this](int row, int column) { return gridYmiage(gridText(), "", row, column); }, this);
     model_->setGrid(gridText_.get());

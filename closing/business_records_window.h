@@ -5,7 +5,7 @@
 // everything in one transaction and closes the window.
 #pragma once
 
-#include "closing/closing_grid_model.h"
+#include "ui/text_grid_model.h"
 #include "closing/record_editing.h"
 #include "ui/window_conventions.h"
 
@@ -85,7 +85,7 @@ private:
     std::unique_ptr<DependantList> dependants_;
     std::unique_ptr<RentList> rents_;
     std::unique_ptr<GridText> gridText_;
-    ClosingGridModel* model_ = nullptr;
+    TextGridModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QTimer widthSaver_;

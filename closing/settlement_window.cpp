@@ -84,7 +84,7 @@ SettlementWindow::SettlementWindow(Program& program, QWidget* parent)
 }
 
 SettlementWindow::~SettlementWindow() {
-    for (ClosingGridModel* model : models_) model->setGrid(nullptr);
+    for (TextGridModel* model : models_) model->setGrid(nullptr);
 }
 
 QAction* SettlementWindow::action(const QString& name) const { return findChild<QAction*>(name); }
@@ -103,7 +103,7 @@ void SettlementWindow::buildGrids() {
     auto* right = new QVBoxLayout;
     for (int i = 0; i < 3; ++i) {
         const Grid which = static_cast<Grid>(i);
-        ClosingGridModel::Alignment alignment;
+        TextGridModel::Alignment alignment;
         if (which == Statement)
             alignment = [](int, int column) { return column == 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter; };
         else if (which == Employees)
@@ -112,7 +112,7 @@ void SettlementWindow::buildGrids() {
             alignment = [](int, int column) {
                 return column >= 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
             };
-        models_[i] = new ClosingGridModel(
+        models_[i] = new TextGridModel(
             alignment, [this, which](int row, int column) { return reading(which, "", row, column); }, this);
         models_[i]->setGrid(&gridText(which));
         auto* view = new QTableView(this);
@@ -208,7 +208,7 @@ int SettlementWindow::currentColumn(Grid which) const {
 }
 
 void SettlementWindow::setCursor(Grid which, int row, int column) {
-    ClosingGridModel* model = models_[which];
+    TextGridModel* model = models_[which];
     row = std::clamp(row, 1, model->rowCount());
     column = std::clamp(column, 0, model->columnCount() - 1);
     grids_[which]->setCurrentIndex(model->index(row - 1, column));

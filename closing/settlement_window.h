@@ -4,7 +4,7 @@
 // the months, the memo and the filing date.
 #pragma once
 
-#include "closing/closing_grid_model.h"
+#include "ui/text_grid_model.h"
 #include "closing/settlement.h"
 #include "closing/settlement_form.h"
 #include "ui/window_conventions.h"
@@ -79,7 +79,7 @@ private:
     SettlementGrid statementText_;
     EmployeeGrid employeeText_;
     RentDetailGrid rentText_;
-    std::array<ClosingGridModel*, 3> models_{};
+    std::array<TextGridModel*, 3> models_{};
     std::array<QTableView*, 3> grids_{};
     std::array<QTimer*, 3> widthSavers_{};
     QPlainTextEdit* memo_ = nullptr;

@@ -26,7 +26,7 @@ AggregationListWindow::AggregationListWindow(Program& program, QWidget* parent)
       classNumber_(program.state.selectionNumber), title_(program.state.transferText),
       dataYear_(program.store.period().year()) {
     setModal(true);
-    model_ = new ReportGridModel(
+    model_ = new TextGridModel(
         [](int, int column) { return column == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter; },
         [this](int row, int column) { return aggregationRowReading(table_, "", row, column); }, this);
     grid_ = new QTableView(this);

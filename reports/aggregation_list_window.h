@@ -3,7 +3,7 @@
 #pragma once
 
 #include "reports/aggregation_list.h"
-#include "reports/report_grid_model.h"
+#include "ui/text_grid_model.h"
 #include "ui/window_conventions.h"
 
 #include <QDialog>
@@ -66,7 +66,7 @@ private:
     int dataYear_ = 0;
     int period_ = 1;
     AggregationTable table_;
-    ReportGridModel* model_;
+    TextGridModel* model_;
     QTableView* grid_;
     QMenu* periodMenu_ = nullptr;
     QActionGroup* periodGroup_ = nullptr;

@@ -28,7 +28,7 @@ IncomeStatementWindow::IncomeStatementWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program),
       dataYear_(program.store.period().year()) {
     setModal(true);
-    model_ = new ReportGridModel(
+    model_ = new TextGridModel(
         [](int, int column) { return column == 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter; },
         [this](int row, int column) { return statementRowReading(gridText_, groups(), "", row, column); },
         this);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "reports/income_statement.h"
-#include "reports/report_grid_model.h"
+#include "ui/text_grid_model.h"
 #include "ui/window_conventions.h"
 
 #include <QDialog>
@@ -71,7 +71,7 @@ private:
     StatementPeriod shown_;
     IncomeStatement statement_;
     StatementGrid gridText_;
-    ReportGridModel* model_;
+    TextGridModel* model_;
     QTableView* grid_;
     QMenu* periodMenu_ = nullptr;
     QMenu* methodMenu_ = nullptr;

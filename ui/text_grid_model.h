@@ -1,5 +1,6 @@
-// A report grid (row 0 headers, data rows from 1) as a table model: cells are read from the
-// core's grid on demand, and a screen reader hears each cell as the program reads it.
+// A text grid of the report and closing windows (row 0 headers, data rows from 1) as a table
+// model: cells read from the core's grid on demand, a check column shown as a check box, and
+// each cell's accessible text the program's own read-out of it.
 #pragma once
 
 #include "ui/grid_reading.h"
@@ -11,17 +12,18 @@
 
 namespace tobira {
 
-class ReportGridModel : public QAbstractTableModel {
+class TextGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Grid row and column of a cell → its alignment, or the program's read-out of it.
     using Alignment = std::function<Qt::Alignment(int row, int column)>;
     using Reading = std::function<std::string(int row, int column)>;
 
-    ReportGridModel(Alignment alignment, Reading reading, QObject* parent = nullptr);
+    TextGridModel(Alignment alignment, Reading reading, QObject* parent = nullptr);
 
     // Model row r is grid row r + 1. The grid must outlive the model's use of it.
     void setGrid(const GridText* grid);
+    // After the grid's rows or texts changed.
+    void refresh();
     // Header texts to show instead of the grid's own (which are what is spoken).
     void setShownHeaders(const QStringList& headers) { shownHeaders_ = headers; }
 

@@ -1,31 +1,31 @@
-#include "closing/closing_grid_model.h"
+#include "ui/text_grid_model.h"
 
 namespace tobira {
 
-ClosingGridModel::ClosingGridModel(Alignment alignment, Reading reading, QObject* parent)
+TextGridModel::TextGridModel(Alignment alignment, Reading reading, QObject* parent)
     : QAbstractTableModel(parent), alignment_(std::move(alignment)), reading_(std::move(reading)) {}
 
-void ClosingGridModel::setGrid(const GridText* grid) {
+void TextGridModel::setGrid(const GridText* grid) {
     beginResetModel();
     grid_ = grid;
     endResetModel();
 }
 
-void ClosingGridModel::refresh() {
+void TextGridModel::refresh() {
     // Rows come and go with adding and clearing: the view starts again from the grid.
     beginResetModel();
     endResetModel();
 }
 
-int ClosingGridModel::rowCount(const QModelIndex& parent) const {
+int TextGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || grid_ == nullptr ? 0 : grid_->rowCount() - 1;
 }
 
-int ClosingGridModel::columnCount(const QModelIndex& parent) const {
+int TextGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || grid_ == nullptr ? 0 : grid_->columnCount();
 }
 
-QVariant ClosingGridModel::data(const QModelIndex& index, int role) const {
+QVariant TextGridModel::data(const QModelIndex& index, int role) const {
     if (grid_ == nullptr || !index.isValid()) return {};
     const int row = index.row() + 1;
     const int column = index.column();
@@ -41,7 +41,7 @@ QVariant ClosingGridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant ClosingGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (grid_ == nullptr || orientation != Qt::Horizontal) return {};
     switch (role) {
     case Qt::DisplayRole:
