@@ -495,8 +495,7 @@ bool CashBookWindow::keyHook(QKeyEvent* event, QWidget*) {
         }
     }
     // Typing in the grid would move the cursor without a word: keys without a command do nothing.
-    if (!alt && !event->text().isEmpty() && event->text().at(0).isPrint()) return true;
-    return false;
+    return typedCharacter(event);
 }
 
 // ---- commands ----

@@ -253,8 +253,7 @@ bool BusinessRecordsWindow::keyHook(QKeyEvent* event, QWidget* focus) {
     default: break;
     }
     // Typing in the grid would move the cursor without a word.
-    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint();
-    return typed && !(modifiers & Qt::AltModifier);
+    return typedCharacter(event);
 }
 
 // ---- commands ----

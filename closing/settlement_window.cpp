@@ -301,8 +301,7 @@ bool SettlementWindow::keyHook(QKeyEvent* event, QWidget* focus) {
         return true;
     default: break;
     }
-    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint();
-    return typed && !(modifiers & Qt::AltModifier);
+    return typedCharacter(event);
 }
 
 // ---- commands ----

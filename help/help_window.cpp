@@ -185,8 +185,7 @@ bool HelpWindow::gridKey(QKeyEvent* event) {
     default: break;
     }
     // Typing would search the list and move the cursor without a word.
-    const bool alt = event->modifiers() & Qt::AltModifier;
-    return !alt && !event->text().isEmpty() && event->text().at(0).isPrint();
+    return typedCharacter(event);
 }
 
 bool HelpWindow::keyHook(QKeyEvent* event, QWidget* focus) {

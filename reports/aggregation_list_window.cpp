@@ -250,9 +250,7 @@ bool AggregationListWindow::keyHook(QKeyEvent* event, QWidget*) {
     default: break;
     }
     // Typing in the grid would move the cursor without a word.
-    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint();
-    if (typed && !(modifiers & Qt::AltModifier)) return true;
-    return false;
+    return typedCharacter(event);
 }
 
 void openAggregationList(Program& program, QWidget* parent) {

@@ -276,9 +276,7 @@ bool IncomeStatementWindow::keyHook(QKeyEvent* event, QWidget*) {
     default: break;
     }
     // Typing in the grid would move the cursor without a word.
-    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint();
-    if (typed && !(modifiers & Qt::AltModifier)) return true;
-    return false;
+    return typedCharacter(event);
 }
 
 void openIncomeStatement(Program& program, QWidget* parent) {

@@ -81,6 +81,11 @@ void labelControl(QLabel* label, QWidget* control) {
     control->setAccessibleName(label->text().remove('&'));
 }
 
+bool typedCharacter(const QKeyEvent* event) {
+    if (event->modifiers() & Qt::AltModifier) return false;
+    return !event->text().isEmpty() && event->text().at(0).isPrint();
+}
+
 bool numericKeyRefused(const QKeyEvent* event, bool allowMinus) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const QString typed = event->text();

@@ -43,6 +43,10 @@ void labelControl(QLabel* label, QWidget* control);
 // numeric field; such keys are dropped. Backspace and the moving keys always pass.
 bool numericKeyRefused(const QKeyEvent* event, bool allowMinus);
 
+// True for a printable character typed without Alt. Typed into a list or grid, it would move the
+// cursor to a matching row without a word, so the windows drop it.
+bool typedCharacter(const QKeyEvent* event);
+
 // A table model read as a grid: header row 0 from the horizontal headers, data rows from 1.
 class ModelGridText : public GridText {
 public:
