@@ -77,3 +77,25 @@ fail() {
     exit_if_display_gone
     exit 1
 }
+
+# Presses keys as the user does. Keys go to the window that has the X input focus, and a window
+# the program has just shown may speak before the window manager gives it that focus: the keys
+# wait (a few seconds at most) until a window of the program ($app) is the active one.
+press() {
+    press_in "" "$@"
+}
+
+# The same, waiting until the active window's title holds the text: the window shown after
+# another of the program's windows closed.
+press_in() {
+    local title=$1
+    shift
+    for _ in $(seq 1 50); do
+        if [[ "$(xdotool getactivewindow getwindowpid 2> /dev/null)" == "$app" ]] &&
+            xdotool getactivewindow getwindowname 2> /dev/null | grep -qF -- "$title"; then
+            break
+        fi
+        sleep 0.1
+    done
+    xdotool key "$@"
+}

@@ -35,45 +35,45 @@ lines() { wc -l < "$log"; }
 
 # 14 March offers 2008 and 2009 with 2009 chosen. Enter on the focused button registers.
 await $'speak\t年度の 選択 2009'
-xdotool key Tab
+press Tab
 await $'speak\t登録の 確認'
-xdotool key Return
+press Return
 await $'speak\tこの設定でデータを作成しますか'
 sleep 0.3
-xdotool key Return
+press Return
 await $'speak\t現金出納帳の 確認'
 
 # Enter on a ledger button of the main menu opens the cash book; Esc comes back.
 n=$(lines)
-xdotool key Return
+press_in メイン画面 Return
 await_after "$n" $'speak\t2009年 3月14日 土曜 0件'
 n=$(lines)
-xdotool key Escape
+press Escape
 await_after "$n" $'speak\t現金出納帳の 確認'
 
 # Enter on 各種設定 opens its sub-menu, and Enter on its first button opens what it names.
-xdotool key shift+Tab shift+Tab shift+Tab shift+Tab
+press shift+Tab shift+Tab shift+Tab shift+Tab
 await $'speak\t各種設定の 確認'
 n=$(lines)
-xdotool key Return
+press Return
 await_after "$n" $'speak\t科目設定の 確認'
 n=$(lines)
-xdotool key Return
+press Return
 for _ in $(seq 1 100); do
     tail -n +"$((n + 1))" "$log" | grep -q $'^speak\t' && break
     sleep 0.1
 done
 tail -n +"$((n + 1))" "$log" | grep -q $'^speak\t' || fail "Enter on 科目設定 did nothing"
 n=$(lines)
-xdotool key Escape
+press Escape
 await_after "$n" $'speak\t科目設定の 確認'
 n=$(lines)
-xdotool key Escape
+press Escape
 await_after "$n" $'speak\t各種設定の 確認'
-xdotool key Tab Tab Tab
+press Tab Tab Tab
 await $'speak\t終了の 確認'
 n=$(lines)
-xdotool key Tab
+press Tab
 await_after "$n" $'speak\t現金出納帳の 確認'
 
 [[ -f "$work/home/sinkokudat/SuitouSet.ini" ]] || fail "no SuitouSet.ini"
@@ -83,11 +83,11 @@ done
 
 # Tab to the next button, then end the program from the file menu.
 n=$(lines)
-xdotool key Tab
+press Tab
 await_after "$n" $'speak\t預金の 確認'
-xdotool key alt+f
+press alt+f
 sleep 0.5
-xdotool key x
+press x
 for _ in $(seq 1 100); do
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1

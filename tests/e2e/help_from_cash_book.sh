@@ -32,53 +32,53 @@ at_fake_time '2009-03-14 10:00:00' "$program" --home "$work/home" &
 app=$!
 
 await $'speak\t年度の 選択 2009'
-xdotool key Tab
+press Tab
 sleep 0.3
-xdotool key space
+press space
 await $'speak\tこの設定でデータを作成しますか'
 sleep 0.3
 # The manual says Y answers "はい".
-xdotool key y
+press y
 await $'speak\t現金出納帳の 確認'
 
 # The cash book, on today's page.
 at=$(mark)
-xdotool key Return
+press_in メイン画面 Return
 await $'speak\t2009年 3月14日 土曜 0件  繰越金額 0 現金' "$at" whole
 
 # F1: the viewer, on its first major section.
 sleep 0.3
 at=$(mark)
-xdotool key F1
+press F1
 await $'speak\tヘルプ 大目次　はじめに' "$at" whole
 
 # Right to the first minor section, Enter reads it whole, Esc goes back to the contents.
 sleep 0.3
 at=$(mark)
-xdotool key Right
+press Right
 await $'speak\t小目次 ヘルプの使いかた' "$at" whole
 at=$(mark)
-xdotool key Return
+press Return
 await $'speak\tF1 キーを押すと、どの画面からでもこのヘルプが開きます。\\n' "$at"
 sleep 0.3
 at=$(mark)
-xdotool key Escape
+press Escape
 await $'speak\t小目次　ヘルプの使いかた' "$at" whole
 
 # Esc closes the viewer: the ledger reads its row from the first column.
 sleep 0.3
 at=$(mark)
-xdotool key Escape
+press Escape
 await $'speak\t 繰越金額 0 現金' "$at" whole
 
 # Esc closes the cash book; the file menu ends the program.
 sleep 0.3
 at=$(mark)
-xdotool key Escape
+press Escape
 await $'speak\t現金出納帳の 確認' "$at" whole
-xdotool key alt+f
+press alt+f
 sleep 0.5
-xdotool key x
+press x
 for _ in $(seq 1 100); do
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1

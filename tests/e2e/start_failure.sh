@@ -25,7 +25,7 @@ app=$!
 await $'speak\tとびらの白色申告を起動できません。'
 grep -qF "Zuzad.ini" "$log" || fail "the message does not name the file"
 sleep 0.5
-xdotool key Return
+press Return
 for _ in $(seq 1 100); do
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
