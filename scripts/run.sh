@@ -8,6 +8,6 @@ prefix="${TOBIRA_PREFIX:-$HOME/tobira}"
 bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOBIRA_BENCHMARKS=OFF \
       -DCMAKE_INSTALL_PREFIX="$prefix" > /dev/null
-cmake --build build/release --target cashbook installer shipped_data
+cmake --build build/release --target programs
 cmake --install build/release > /dev/null
 exec "$prefix/cashbook" "$@"
