@@ -2,6 +2,7 @@
 // folder, going up, typing a path, choosing, cancelling, a folder that cannot be read; for a
 // folder, a file to open and a file name to save.
 #include "gui_tests.h"
+#include "printing/pdf_file_dialog.h"
 #include "support/as_ordinary_user.h"
 #include "support/gui_support.h"
 #include "ui/file_chooser_dialog.h"
@@ -292,6 +293,42 @@ class FileChooserTest : public QObject {
         QCOMPARE(chooser.spoken(), std::string("保存の　確認"));
         press(Qt::Key_Space);
         QCOMPARE(chooser.dialog.chosen(), disk.root / "work" / "b.pdf");
+    }
+
+    void pdfSavingChoosesItsFolderAndNameInTheChooser() {
+        GuiProgram gui;
+        const Disk disk(gui.home.path());
+        PdfFileDialog pdf(gui.program, gui.home / "現金_20080315.pdf");
+        pdf.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pdf));
+        settleAnnouncements();
+        press(Qt::Key_Tab);
+        QVERIFY(pdf.browseButton()->hasFocus());
+        QCOMPARE(spokenAfterDelay(gui.speech), std::string("参照の　確認"));
+        std::string opening;
+        fs::path shownFirst;
+        auto chosen = whenModal<FileChooserDialog>([&](FileChooserDialog* chooser) {
+            opening = spokenAfterDelay(gui.speech);
+            shownFirst = chooser->folder();
+            // Into disk/usb by the list, then the name as it was offered.
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            for (const QString& entry : {QStringLiteral("disk/"), QStringLiteral("usb/")}) {
+                press(Qt::Key_Home);
+                for (int i = 0; i < 10 && chooser->list()->currentItem()->text() != entry; ++i)
+                    press(Qt::Key_Down);
+                press(Qt::Key_Return);
+            }
+            press(Qt::Key_Tab);
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_Return);
+        QVERIFY(*chosen);
+        QCOMPARE(opening, std::string("PDFファイルの保存先を選んでください ファイル名の　文字入力 "
+                                      "現金_20080315.pdf"));
+        QCOMPARE(shownFirst, gui.home.path());
+        // Chosen there is chosen for good: the PDF goes where the chooser said.
+        QCOMPARE(pdf.result(), int(QDialog::Accepted));
+        QCOMPARE(pdf.chosen(), disk.root / "usb" / "現金_20080315.pdf");
     }
 };
 
