@@ -5,9 +5,9 @@
 #include "backup/copy_progress_dialog.h"
 #include "backup/data_backup.h"
 #include "foundation/clock.h"
-#include "foundation/desktop.h"
 #include "foundation/settings.h"
 #include "ui/error_report.h"
+#include "ui/file_chooser_dialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -246,11 +246,23 @@ bool BackupWindow::keyHook(QKeyEvent* event, QWidget* focus) {
 }
 
 void BackupWindow::chooseLocation() {
-    QString chosen;
-    const bool picked = pickFolder(this, QString::fromStdString(location_), chosen);
+    ChooserRequest request;
+    request.kind = ChooserRequest::Kind::Folder;
+    request.prompt = q(backup_words::ChooseFolder);
+    // The location is the chosen folder's BackUpPh: the chooser opens on that folder, with
+    // BackUpPh the current entry, so that 選択 at once keeps the location as it is.
+    const std::filesystem::path location(location_);
+    if (!location_.empty() && location.filename() == kManualFolderName) {
+        request.start = location.parent_path();
+        request.selected = std::string(kManualFolderName);
+    } else {
+        request.start = location_.empty() ? program_.paths.home : location;
+    }
+    const std::optional<std::filesystem::path> picked = choosePath(program_, this, request);
     activateWindow();
     if (!picked) return;
-    const std::string target = chosenLocation(chosen.toStdString());
+    const QString chosen = QString::fromStdString(picked->string());
+    const std::string target = chosenLocation(picked->string());
     std::error_code ec;
     if (!std::filesystem::exists(target, ec)) {
         if (conventions_.ask(chosen + QStringLiteral("\r\n") + q(backup_words::CreateLocation),

@@ -18,6 +18,7 @@ inline constexpr std::string_view MissingDrive =
     "さい";
 inline constexpr std::string_view DefaultLocationMade =
     "プログラムのあるフォルダにBackUpPh\r\nというバックアップ先のフォルダを作成します";
+inline constexpr std::string_view ChooseFolder = "フォルダを選択してください。";
 inline constexpr std::string_view CreateLocation = "(BackUpPhを作成します)";
 inline constexpr std::string_view NoLocation = "バックアップのフォルダが設定されていません\r\nプル"
                                                "ダウンメニューのバックアップ先フォルダ設定で\r\n"

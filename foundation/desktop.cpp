@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QProcess>
 #include <QUrl>
 
@@ -35,14 +34,5 @@ bool startProgram(const QString& program, const QStringList& arguments, WaitMode
 }
 
 bool openDocument(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
-
-bool pickFolder(QWidget* parent, const QString& initialFolder, QString& chosen) {
-    const QString folder = QFileDialog::getExistingDirectory(
-        parent, QStringLiteral("フォルダを選択してください。"), initialFolder,
-        QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty()) return false;
-    chosen = folder;
-    return true;
-}
 
 } // namespace tobira

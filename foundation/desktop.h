@@ -1,11 +1,10 @@
-// Desktop services for windows: starting a program, opening a document, picking a folder.
+// Desktop services for windows: starting a program, opening a document. (A folder or a file
+// is asked for in the kit's own spoken window, ui/file_chooser_dialog.h.)
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class QWidget;
 
 namespace tobira {
 
@@ -24,7 +23,5 @@ bool startProgram(const QString& program, const QStringList& arguments, WaitMode
                   const ProcessProgress& progress = {});
 // Opens the file with the desktop's default program for it.
 bool openDocument(const QString& path);
-// The folder dialog titled "フォルダを選択してください。"; false when cancelled.
-bool pickFolder(QWidget* parent, const QString& initialFolder, QString& chosen);
 
 } // namespace tobira

@@ -1,11 +1,14 @@
 #include "printing/pdf_file_dialog.h"
 
 #include "foundation/text.h"
+#include "ui/file_chooser_dialog.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tobira {
@@ -39,11 +42,44 @@ PdfFileDialog::PdfFileDialog(Program& program, const std::filesystem::path& sugg
     field_ = new QLineEdit(QString::fromStdString(suggested.string()), this);
     field_->setMinimumWidth(700);
     labelControl(label_, field_);
+    browse_ = new QPushButton(QStringLiteral("参照"), this);
+    browse_->setAutoDefault(false);
+    browse_->setAccessibleName(browse_->text());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
-    layout->addWidget(field_);
+    auto* row = new QHBoxLayout;
+    row->addWidget(field_, 1);
+    row->addWidget(browse_);
+    layout->addLayout(row);
     applyLook(this, program_.state);
+    connect(browse_, &QPushButton::clicked, this, conventions_.command([this] { browse(); }));
+    conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
+}
+
+void PdfFileDialog::focusChanged(QWidget* now) {
+    // The field's first focus is said by the opening.
+    if (now == browse_)
+        conventions_.announceControl(browse_->text() + kConfirmWord);
+    else if (now == field_ && shown_)
+        conventions_.announceControl(label_->text() + kTextInput + field_->text());
+}
+
+void PdfFileDialog::browse() {
+    const std::filesystem::path typed =
+        pdfPathFromInput(field_->text().toStdString(), program_.paths.home);
+    ChooserRequest request;
+    request.kind = ChooserRequest::Kind::SaveFile;
+    request.prompt = QStringLiteral("PDFファイルの保存先を選んでください");
+    request.start = typed.empty() ? program_.paths.home : typed.parent_path();
+    request.name = typed.filename().string();
+    request.extensions = {".pdf"};
+    request.defaultExtension = ".pdf";
+    const std::optional<std::filesystem::path> picked = choosePath(program_, this, request);
+    activateWindow();
+    if (!picked) return;
+    chosen_ = *picked;
+    accept();
 }
 
 void PdfFileDialog::showEvent(QShowEvent* event) {
@@ -52,6 +88,7 @@ void PdfFileDialog::showEvent(QShowEvent* event) {
     field_->deselect();
     field_->setCursorPosition(static_cast<int>(field_->text().size()));
     conventions_.announceControl(label_->text() + kTextInput + field_->text());
+    shown_ = true;
 }
 
 void PdfFileDialog::changeEvent(QEvent* event) {

@@ -1,5 +1,6 @@
 // The dialog that asks where a printout is saved as a PDF file: one field with the whole path,
-// a suggested name in the home folder already in it. Enter saves, Esc cancels.
+// a suggested name in the home folder already in it. Enter saves, Esc cancels; 参照 chooses the
+// folder and name in the file chooser instead.
 #pragma once
 
 #include "ui/window_conventions.h"
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace tobira {
 
@@ -20,6 +22,7 @@ public:
     PdfFileDialog(Program& program, const std::filesystem::path& suggested, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
+    QPushButton* browseButton() const { return browse_; }
     // The file chosen on Enter: a relative name lies in the home folder, ".pdf" is added when
     // the name has no extension.
     const std::filesystem::path& chosen() const { return chosen_; }
@@ -30,11 +33,15 @@ protected:
 
 private:
     bool keyHook(QKeyEvent* event, QWidget* focus);
+    void focusChanged(QWidget* now);
+    void browse();
 
     Program& program_;
     WindowConventions conventions_;
     QLabel* label_;
     QLineEdit* field_;
+    QPushButton* browse_;
+    bool shown_ = false;
     std::filesystem::path chosen_;
 };
 

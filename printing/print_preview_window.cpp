@@ -111,10 +111,8 @@ PrintPreviewWindow::PrintPreviewWindow(Program& program, std::unique_ptr<Printou
     conventions_.setEscapeCloses(false);
 
     page_ = 1;
-    next_->setEnabled(false);
-    previous_->setEnabled(false);
+    setPageButtons();
     showPage();
-    next_->setEnabled(page_ < printout_->pageCount());
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1000, 760);
 }
@@ -188,7 +186,7 @@ void PrintPreviewWindow::changeEvent(QEvent* event) {
 
 void PrintPreviewWindow::buttonFocused(QWidget* now) {
     auto* button = qobject_cast<QPushButton*>(now);
-    if (button == nullptr) return;
+    if (button == nullptr || quietFocus_) return;
     const QString prefix = button == print_ ? titlePrefix_ : QString();
     titlePrefix_.clear();
     conventions_.announceControl(prefix + button->text() + kConfirmWord);
@@ -202,28 +200,57 @@ void PrintPreviewWindow::showPage() {
     status_->setText(text);
 }
 
+QString PrintPreviewWindow::setPageButtons() {
+    const bool canGoOn = page_ < printout_->pageCount();
+    const bool canGoBack = page_ > 1;
+    // Qt hands the focus of a button that goes off to the next tab stop, 終了 after the last
+    // page, where the next Enter would close the preview. The other page button takes it
+    // first, so that Enter pages back the way it came.
+    QPushButton* takes = nullptr;
+    if (focusWidget() == next_ && !canGoOn)
+        takes = canGoBack ? previous_ : print_;
+    else if (focusWidget() == previous_ && !canGoBack)
+        takes = canGoOn ? next_ : print_;
+    if (takes != nullptr) {
+        takes->setEnabled(true);
+        // The page words say where the focus went, in one sentence with them.
+        quietFocus_ = true;
+        takes->setFocus(Qt::OtherFocusReason);
+        quietFocus_ = false;
+    }
+    next_->setEnabled(canGoOn);
+    previous_->setEnabled(canGoBack);
+    return takes != nullptr ? takes->text() + kConfirmWord : QString();
+}
+
+void PrintPreviewWindow::pageMoved() {
+    const QString focusMoved = setPageButtons();
+    showPage();
+    QString words = QString::number(page_) + q(preview_words::PageOf) +
+                    QString::number(printout_->pageCount()) + q(preview_words::Page);
+    // A screen reader says the new focus itself.
+    if (!focusMoved.isEmpty() && !conventions_.screenReaderActive())
+        words += QLatin1Char(' ') + focusMoved;
+    conventions_.announce(words);
+}
+
 void PrintPreviewWindow::nextPage() {
     if (page_ < printout_->pageCount()) ++page_;
-    next_->setEnabled(page_ < printout_->pageCount());
-    previous_->setEnabled(page_ > 1);
-    showPage();
-    conventions_.announce(QString::number(page_) + q(preview_words::PageOf) +
-                          QString::number(printout_->pageCount()) + q(preview_words::Page));
+    pageMoved();
 }
 
 void PrintPreviewWindow::previousPage() {
     if (page_ > 1) --page_;
-    next_->setEnabled(page_ < printout_->pageCount());
-    previous_->setEnabled(page_ > 1);
-    showPage();
-    conventions_.announce(QString::number(page_) + q(preview_words::PageOf) +
-                          QString::number(printout_->pageCount()) + q(preview_words::Page));
+    pageMoved();
 }
 
 void PrintPreviewWindow::print() {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, printout_->orientation());
-    printer.setDocName(windowTitle());
+    // The print dialog makes its print-to-file name from the document name: the name PDF保存
+    // offers, never the caption with its "1/2ページ" that would name a folder.
+    printer.setDocName(
+        QString::fromStdString(suggestedPdfName(printout_->documentName(), todayDateInt())));
     int from = page_, to = page_;
     if (!choosePrinter_(printer, printout_->pageCount(), from, to)) {
         conventions_.announce(QStringLiteral("印刷を取り消しました"));

@@ -75,6 +75,10 @@ private:
     QWidget* buildMenus();
     void buttonFocused(QWidget* now);
     void showPage();
+    // The page buttons for the page shown; the focus sentence of the button that took the
+    // focus from one that went off, empty when the focus stayed.
+    QString setPageButtons();
+    void pageMoved();
     void paintPages(QPrinter* printer);
     PageColours displayColours() const;
 
@@ -98,6 +102,8 @@ private:
     int page_ = 1;
     bool inverted_ = false;
     bool activated_ = false;
+    // Set while the window moves the focus itself and says so in its own words.
+    bool quietFocus_ = false;
     // Spoken before the caption of the first button that takes the focus.
     QString titlePrefix_;
     QString lastSaved_;

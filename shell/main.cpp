@@ -6,6 +6,7 @@
 #include "ui/accessibility.h"
 #include "ui/error_report.h"
 #include "ui/guarded_application.h"
+#include "ui/qt_translations.h"
 #include "ui/screen_reader.h"
 #include "ui/speech_policy.h"
 
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("cashbook"));
     QApplication::setFont(tobira::programFont(10));
     tobira::installAccessibility();
+    if (!tobira::installQtTranslations())
+        std::fprintf(stderr,
+                     "cashbook: Qt's Japanese translations are missing (qt6-translations-l10n)\n");
     std::unique_ptr<tobira::Speech> voice;
     try {
         const tobira::ProgramPaths paths = tobira::resolveProgramPaths(argc, argv);

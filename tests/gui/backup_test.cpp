@@ -10,9 +10,9 @@
 #include "shell/main_menu_window.h"
 #include "shell/window_registry.h"
 #include "support/gui_support.h"
+#include "ui/file_chooser_dialog.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -272,14 +272,25 @@ class BackupTest : public QObject {
         fs::create_directories(chosen);
         gui.prompter.clear();
         gui.prompter.expect(Answer::Yes);
-        auto picked = whenModal<QFileDialog>([&](QFileDialog* dialog) {
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("フォルダを選択してください。"));
-            // The user types the folder's path and presses Enter.
+        QString title;
+        std::string opening;
+        auto picked = whenModal<FileChooserDialog>([&](FileChooserDialog* dialog) {
+            title = dialog->windowTitle();
+            // It opens beside the location, on its BackUpPh.
+            opening = spokenAfterDelay(gui.speech);
+            // The user types the folder's path in 場所, goes there and presses 選択.
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            press(Qt::Key_A, Qt::ControlModifier);
             type(QString::fromStdString(chosen.string()));
+            press(Qt::Key_Return);
+            tabTo(dialog->chooseButton());
             press(Qt::Key_Return);
         });
         window.action(QStringLiteral("location"))->trigger();
         QVERIFY(*picked);
+        QCOMPARE(title, QStringLiteral("フォルダを選択してください。 - とびらの白色申告"));
+        QCOMPARE(opening,
+                 std::string("フォルダを選択してください。 フォルダ一覧 BackUpPh　フォルダ"));
         QCOMPARE(gui.prompter.lastText(), QString::fromStdString(chosen.string()) +
                                               QStringLiteral("\r\n(BackUpPhを作成します)"));
         const std::string target = (chosen / "BackUpPh").string();

@@ -21,6 +21,7 @@
 #include "store/entries.h"
 #include "support/gui_support.h"
 #include "support/print_fixture.h"
+#include "ui/file_chooser_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,7 @@ namespace tobira::testing {
 
 namespace {
 
-enum class KeyWindow { CashBook, JumpDialog, EntryForm, WordList, Backup, Restore, CopyProgress, PrintPreview, PdfFile };
+enum class KeyWindow { CashBook, JumpDialog, EntryForm, WordList, Backup, Restore, CopyProgress, PrintPreview, PdfFile, Chooser };
 
 const char* windowName(KeyWindow window) {
     switch (window) {
@@ -54,6 +55,7 @@ const char* windowName(KeyWindow window) {
     case KeyWindow::CopyProgress: return "the copy's progress window";
     case KeyWindow::PrintPreview: return "the print preview";
     case KeyWindow::PdfFile: return "the PDF file name";
+    case KeyWindow::Chooser: return "the file and folder chooser";
     }
     return "";
 }
@@ -76,6 +78,8 @@ const std::map<QString, std::vector<KeyWindow>> kSectionWindows = {
     {QStringLiteral("印刷とPDF"), {KeyWindow::PrintPreview}},
     {QStringLiteral("印刷とPDF/*"), {KeyWindow::PrintPreview}},
     {QStringLiteral("印刷とPDF/PDFファイルに保存"), {KeyWindow::PrintPreview, KeyWindow::PdfFile}},
+    {QStringLiteral("フォルダとファイルを選ぶ画面"), {KeyWindow::Chooser}},
+    {QStringLiteral("フォルダとファイルを選ぶ画面/*"), {KeyWindow::Chooser}},
 };
 
 struct KeyPress {
@@ -212,6 +216,17 @@ public:
         case KeyWindow::PdfFile:
             window_ = std::make_unique<PdfFileDialog>(gui.program, gui.home / "a.pdf");
             break;
+        case KeyWindow::Chooser: {
+            // Choosing a folder in disk/, which holds usb/ (with a/) and work/; on usb.
+            std::filesystem::create_directories(gui.home / "disk/usb/a");
+            std::filesystem::create_directories(gui.home / "disk/work");
+            ChooserRequest request;
+            request.prompt = QStringLiteral("フォルダを選択してください。");
+            request.start = gui.home / "disk";
+            request.selected = "usb";
+            window_ = std::make_unique<FileChooserDialog>(gui.program, request);
+            break;
+        }
         case KeyWindow::CopyProgress: {
             auto progress = std::make_unique<CopyProgressDialog>(gui.program, nullptr, QStringLiteral("バックアップ"));
             // A copy under way: its first report shows the window.
@@ -243,6 +258,9 @@ public:
         return kind_ == KeyWindow::PrintPreview ? static_cast<PrintPreviewWindow*>(window_.get()) : nullptr;
     }
     PdfFileDialog* pdfFile() { return kind_ == KeyWindow::PdfFile ? static_cast<PdfFileDialog*>(window_.get()) : nullptr; }
+    FileChooserDialog* chooser() {
+        return kind_ == KeyWindow::Chooser ? static_cast<FileChooserDialog*>(window_.get()) : nullptr;
+    }
     QWidget* window() { return window_.get(); }
 
     void press(const KeyPress& key) {
@@ -442,6 +460,24 @@ const std::vector<HandledKey>& handledKeys() {
         // The PDF file name: Enter takes it, Esc leaves it.
         {W::PdfFile, "Enter", [](KeyBench& b) { return !b.window()->isVisible() && b.pdfFile()->chosen() == b.gui.home / "a.pdf"; }},
         {W::PdfFile, "Esc", [](KeyBench& b) { return !b.window()->isVisible() && b.pdfFile()->chosen().empty(); }},
+        {W::PdfFile, "Tab", [](KeyBench& b) { return b.pdfFile()->browseButton()->hasFocus() && b.spoken() == "参照の　確認"; }},
+        // The folder chooser, the focus in its list on usb.
+        {W::Chooser, "上矢印", [](KeyBench& b) { return b.chooser()->list()->currentRow() == 0 && b.gui.speech.said().back() == "上のフォルダ"; }},
+        {W::Chooser, "下矢印", [](KeyBench& b) { return b.gui.speech.said().back() == "work　フォルダ"; }},
+        {W::Chooser, "Enter", [](KeyBench& b) { return b.chooser()->folder() == b.gui.home / "disk/usb" && b.spoken() == "usb　フォルダ1件　a　フォルダ"; }},
+        {W::Chooser, "Backspace", [](KeyBench& b) { return b.chooser()->folder() == b.gui.home.path() && b.spoken().ends_with("　disk　フォルダ"); }},
+        {W::Chooser, "Tab", [](KeyBench& b) { return b.chooser()->chooseButton()->hasFocus() && b.spoken() == "選択の　確認"; }},
+        {W::Chooser, "Shift+Tab", [](KeyBench& b) { return b.chooser()->pathField()->hasFocus() && b.spoken().rfind("場所の　文字入力 ", 0) == 0; }},
+        {W::Chooser, "左矢印", [](KeyBench& b) { return b.gui.speech.said().back() == "k"; },
+         [](KeyBench& b) { focus(b.chooser()->pathField()); }},
+        {W::Chooser, "右矢印", [](KeyBench& b) { return b.gui.speech.said().back() == "k"; },
+         [](KeyBench& b) {
+             focus(b.chooser()->pathField());
+             b.chooser()->pathField()->setCursorPosition(static_cast<int>(b.chooser()->pathField()->text().size()) - 2);
+         }},
+        {W::Chooser, "Space", [](KeyBench& b) { return !b.window()->isVisible() && b.chooser()->chosen() == b.gui.home / "disk"; },
+         [](KeyBench& b) { focus(b.chooser()->chooseButton()); }},
+        {W::Chooser, "Esc", [](KeyBench& b) { return !b.window()->isVisible() && b.chooser()->chosen().empty(); }},
         {W::CopyProgress, "Esc", [](KeyBench& b) { return b.copyProgress()->cancelRequested() && b.spoken() == "中止しています"; }},
         {W::CopyProgress, "Enter", [](KeyBench& b) { return b.copyProgress()->cancelRequested(); },
          [](KeyBench& b) { focus(b.copyProgress()->cancelButton()); }},
@@ -534,7 +570,7 @@ private slots:
 
     void everyKeyTheManualNamesIsHandled() {
         const std::vector<ManualPart> parts = keyedParts();
-        QCOMPARE(std::count_if(parts.begin(), parts.end(), [](const ManualPart& p) { return !p.place.contains('/'); }), 4);
+        QCOMPARE(std::count_if(parts.begin(), parts.end(), [](const ManualPart& p) { return !p.place.contains('/'); }), 5);
         int named = 0;
         for (const ManualPart& part : parts) {
             for (const QString& name : keyNamesIn(part.text)) {

@@ -21,12 +21,15 @@
 #include "support/gui_support.h"
 #include "support/pdf_tools.h"
 #include "support/print_fixture.h"
+#include "ui/qt_translations.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -182,8 +185,8 @@ private slots:
         QVERIFY(window.previousButton()->isEnabled());
         QCOMPARE(window.windowTitle(), QStringLiteral("現金印刷 2/3ページ - とびらの白色申告"));
         press(Qt::Key_Space);
-        // The last page: 次ページ goes off and the focus moves on, the page is what is heard.
-        QCOMPARE(preview.spoken(), std::string("3ページ分の3ページ"));
+        // The last page: 次ページ goes off, the focus goes to 前ページ and is said with the page.
+        QCOMPARE(preview.spoken(), std::string("3ページ分の3ページ 前ページの　確認"));
         QCOMPARE(window.currentPage(), 3);
         QVERIFY(!window.nextButton()->isEnabled());
         QCOMPARE(preview.focus(), window.previousButton());
@@ -192,8 +195,9 @@ private slots:
         press(Qt::Key_Return);
         QCOMPARE(preview.spoken(), std::string("2ページ分の3ページ"));
         press(Qt::Key_Return);
-        QCOMPARE(preview.spoken(), std::string("1ページ分の3ページ"));
+        QCOMPARE(preview.spoken(), std::string("1ページ分の3ページ 次ページの　確認"));
         QVERIFY(!window.previousButton()->isEnabled());
+        QCOMPARE(preview.focus(), window.nextButton());
         QVERIFY(window.statusText().startsWith(QStringLiteral("1 / 3ページ")));
         QCOMPARE(window.pageView()->grab().toImage(), firstPage);
     }
@@ -382,7 +386,85 @@ private slots:
         QTest::qWait(20);
         press(Qt::Key_Return);
         QCOMPARE(window.windowTitle(), QStringLiteral("決算_裏の印刷 2/2ページ - とびらの白色申告"));
-        QCOMPARE(preview.spoken(), std::string("2ページ分の2ページ"));
+        QCOMPARE(preview.spoken(), std::string("2ページ分の2ページ 前ページの　確認"));
+    }
+
+    void aPageButtonThatGoesOffHandsTheFocusToTheOther() {
+        // Every settlement side is two pages: Enter on 次ページ and Enter again must page back,
+        // never land on 終了 and close the preview. A screen reader says the new focus itself.
+        for (const bool screenReader : {false, true}) {
+            GuiProgram gui;
+            gui.voice.setScreenReaderActive(screenReader);
+            OpenPreview preview(gui, formRequest(shippedFormLayout(), 1, fullFormValues()));
+            PrintPreviewWindow& window = *preview.window;
+            QCOMPARE(window.printout().pageCount(), 2);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            QCOMPARE(preview.focus(), window.nextButton());
+            const std::string focusWords = screenReader ? "" : " 前ページの　確認";
+            const std::string backWords = screenReader ? "" : " 次ページの　確認";
+            for (int round = 0; round < 2; ++round) {
+                settleAnnouncements();
+                gui.speech.clear();
+                press(round == 0 ? Qt::Key_Return : Qt::Key_Space);
+                QCOMPARE(window.currentPage(), 2);
+                QCOMPARE(preview.focus(), window.previousButton());
+                settleAnnouncements();
+                // Heard once, whole: no focus sentence of its own before or after.
+                QCOMPARE(gui.speech.spoken(),
+                         std::vector<std::string>{"2ページ分の2ページ" + focusWords});
+                gui.speech.clear();
+                press(round == 0 ? Qt::Key_Return : Qt::Key_Space);
+                QCOMPARE(window.currentPage(), 1);
+                QCOMPARE(preview.focus(), window.nextButton());
+                settleAnnouncements();
+                QCOMPARE(gui.speech.spoken(),
+                         std::vector<std::string>{"1ページ分の2ページ" + backWords});
+                QVERIFY(window.isVisible());
+            }
+            QVERIFY(!window.previousButton()->isEnabled());
+            QVERIFY(window.nextButton()->isEnabled());
+        }
+    }
+
+    void thePrintDialogIsJapaneseAndNamesItsFileWithoutASlash() {
+        QVERIFY2(installQtTranslations(),
+                 "qt6-translations-l10n must be installed: scripts/deps.sh");
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+        GuiProgram gui(20080315);
+        gui.program.state.tradeName = "とびら治療院";
+        gui.program.state.printRequest = ledgerRequest(50);
+        // The platform's own print dialog, as a user meets it.
+        PrintPreviewWindow window(
+            gui.program, makePrintout(gui.program.state.printRequest, contextOf(gui.program)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.nextButton()->setFocus();
+        QTest::qWait(20);
+        press(Qt::Key_Return);
+        QCOMPARE(window.windowTitle(), QStringLiteral("現金印刷 2/3ページ - とびらの白色申告"));
+        window.printButton()->setFocus();
+        QTest::qWait(20);
+        QString docName;
+        QStringList buttons;
+        auto shown = whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            docName = dialog->printer()->docName();
+            for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+                buttons << button->text();
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_Return);
+        QVERIFY(*shown);
+        // The name PDF保存 offers, which the dialog takes for printing to a file.
+        QCOMPARE(docName, QStringLiteral("現金_20080315.pdf"));
+        QVERIFY2(buttons.contains(QStringLiteral("キャンセル")),
+                 qPrintable(buttons.join(QLatin1Char(','))));
+        QVERIFY2(!buttons.contains(QStringLiteral("Cancel")) &&
+                     !buttons.contains(QStringLiteral("&Cancel")),
+                 qPrintable(buttons.join(QLatin1Char(','))));
+        QCOMPARE(spokenAfterDelay(gui.speech), std::string("印刷を取り消しました"));
+        QVERIFY(window.isVisible());
     }
 
     void aFormThatCannotBeMadeIsReportedAndNothingOpens() {
