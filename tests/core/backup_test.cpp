@@ -7,6 +7,7 @@
 #include "store/year_database.h"
 #include "store/year_folder_lock.h"
 #include "support/child_process.h"
+#include "support/other_file_system.h"
 #include "support/year_fixture.h"
 
 #include <gtest/gtest.h>
@@ -674,6 +675,51 @@ TEST(RestoreCycle, BackupsAfterARestoreWorkAndTheWordListGoesHome) {
         EXPECT_EQ(entryCount(root / "2008"), 3);
         EXPECT_EQ(wordListOf(wordList), c.listAtRestore ? maybe(c.listAtRestore) : listNow);
     }
+}
+
+// Books kept on another disk, "sinkokudat" a link to them: the restore exchanges the books
+// there, the link stays a link, and the replaced books, which cannot move to the home folder's
+// disk in one step, stay beside the books they were.
+TEST(RestoreThroughALink, BooksOnAnotherDiskAreRestoredThere) {
+    testing::OtherFileSystem elsewhere;
+    if (elsewhere.path.empty()) GTEST_SKIP() << "no second file system here";
+    TempFolder home;
+    const fs::path realRoot = elsewhere.path / "帳簿";
+    fs::create_directories(realRoot);
+    fs::create_symlink(realRoot, home / "sinkokudat");
+    ProgramPaths paths{home.path(), testing::sourceFolder() / "data"};
+    testing::writePeriods(paths.dataRoot(), {2008});
+    {
+        YearStore store(paths, kDefaultTablePassword);
+        store.selectPeriod(1);
+        store.openSelectedYear();
+    }
+    writeBytes(home / "tango.txt", "家賃\r\n");
+    ASSERT_EQ(makeAutomaticBackup(paths, kDefaultTablePassword, "200801050905").outcome,
+              BackupOutcome::Made);
+    writeBytes(realRoot / "2008" / "メモ.txt", "後から");
+    writeBytes(home / "tango.txt", "電気代\r\n");
+    const auto replaced = contents(realRoot);
+
+    RestoreRequest request;
+    request.backup = home / "AutoBackUp" / "200801050905";
+    request.dataRoot = paths.dataRoot();
+    request.wordList = home / "tango.txt";
+    request.keepIn = home / "AutoBackUp";
+    request.password = kDefaultTablePassword;
+    request.stamp = "200801051000";
+    const RestoreResult result = restoreBackup(request);
+    EXPECT_EQ(result.unfinished, "");
+    EXPECT_TRUE(fs::is_symlink(paths.dataRoot()));
+    EXPECT_EQ(fs::canonical(paths.dataRoot()), fs::canonical(realRoot));
+    EXPECT_FALSE(fs::exists(realRoot / "2008" / "メモ.txt"));
+    EXPECT_EQ(readBytes(home / "tango.txt"), "家賃\r\n");
+    EXPECT_EQ(result.keptData, elsewhere.path / "sinkokudat_復元前_200801051000");
+    EXPECT_EQ(books(result.keptData), replaced);
+    EXPECT_EQ(readBytes(result.keptData / "tango.txt"), "電気代\r\n");
+    EXPECT_EQ(everything(elsewhere.path),
+              std::vector<std::string>({"sinkokudat_復元前_200801051000", "帳簿"}))
+        << "no work folder left";
 }
 
 // A restore killed at any stage is undone or completed by the next start: the books are wholly

@@ -8,6 +8,7 @@
 #include "store/year_folder_lock.h"
 #include "support/as_ordinary_user.h"
 #include "support/child_process.h"
+#include "support/other_file_system.h"
 #include "support/year_fixture.h"
 
 #include <gtest/gtest.h>
@@ -213,32 +214,13 @@ TEST(YearUpdateSafety, RepeatedWhileAnotherProgramSaves) {
     EXPECT_NE(wrote->rfind("wrote 0 ", 0), 0u) << "the other program saved meanwhile";
 }
 
-// A folder on another file system than the system's temporary folder, when this machine has one.
-struct OtherFileSystem {
-    OtherFileSystem() {
-        struct stat tmp {
-        }, shm{};
-        const fs::path temporary = fs::temp_directory_path();
-        if (::stat(temporary.c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 ||
-            tmp.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
-            return;
-        std::string pattern = "/dev/shm/tobira-test-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~OtherFileSystem() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 // The update when "sinkokudat" is a link to a folder on another disk, and when the program's
 // folder may not be written at all: the new year is made beside the old one, never in the
 // program's folder.
 TEST(YearUpdateSafety, DataRootOnAnotherDiskOrReadOnlyProgramFolder) {
     for (const bool otherDisk : {true, false}) {
         SCOPED_TRACE(otherDisk ? "data root on another file system" : "program folder read-only");
-        OtherFileSystem elsewhere;
+        testing::OtherFileSystem elsewhere;
         if (otherDisk && elsewhere.path.empty()) {
             std::cerr << "no second file system here: the other-disk case is skipped\n";
             continue;
