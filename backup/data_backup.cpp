@@ -66,8 +66,12 @@ void finishInterruptedBackups(const fs::path& location) {
                 isBackupName(name->second)) {
                 std::error_code ec;
                 const fs::path finalName = location / name->second;
-                if (!fs::exists(finalName, ec) && fs::is_directory(folder / kReplaced, ec))
-                    renameNoReplace(folder / kReplaced, finalName);
+                try {
+                    if (!fs::exists(finalName, ec) && fs::is_directory(folder / kReplaced, ec))
+                        renameNoReplace(folder / kReplaced, finalName);
+                } catch (const FileError&) {
+                    return false; // kept, for a later start to try again
+                }
             }
             return true;
         });

@@ -778,6 +778,30 @@ TEST(InterruptedRestore, NextStartLeavesTheBooksWhollyBeforeOrAfter) {
     }
 }
 
+// A backup killed while it replaced a backup of the same minute on a file system without the
+// one-step exchange (the old one moved out, the new not yet in): the next backup puts the old
+// one back under its name, and a killed copy's work goes.
+TEST_F(BackupFixture, InterruptedReplacingPutsTheOldBackupBack) {
+    ASSERT_EQ(makeBackup(request("200801050905")).outcome, BackupOutcome::Made);
+    const auto made = contents(location / "200801050905");
+    {
+        WorkFolder killed(location, "backup");
+        killed.record({{"stage", "replacing"}, {"name", "200801050905"}});
+        fs::rename(location / "200801050905", killed.path() / "replaced");
+        fs::create_directories(killed.path() / "copy" / "2008");
+        killed.keep();
+    }
+    {
+        WorkFolder halfCopied(location, "backup");
+        writeBytes(halfCopied.path() / "copy" / "SuitouSet.ini", "x");
+        halfCopied.keep();
+    }
+    EXPECT_TRUE(backupList(location).empty());
+    finishInterruptedBackups(location);
+    EXPECT_EQ(everything(location), std::vector<std::string>({"200801050905"}));
+    EXPECT_EQ(contents(location / "200801050905"), made);
+}
+
 // The next start leaves the work of a copy of the program that is still running alone.
 TEST(InterruptedRestore, WorkOfARunningCopyIsLeftAlone) {
     TempFolder parent;
