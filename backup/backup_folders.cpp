@@ -35,6 +35,10 @@ std::string backupStamp(const std::tm& time) {
     return text;
 }
 
+bool isBackupName(std::string_view name) {
+    return name.size() == 12 && allDigits(name);
+}
+
 std::string backupReading(std::string_view name, bool dateReading) {
     if (!dateReading || name.size() != 12 || !allDigits(name)) return std::string(name);
     auto two = [&](size_t at) {
@@ -103,14 +107,13 @@ bool holdsUnnecessaryEntries(const fs::path& location) {
 
 std::vector<std::string> retentionVictims(const std::vector<LocationEntry>& entries,
                                           std::string_view newest) {
+    std::vector<std::string> backups;
+    for (const LocationEntry& entry : entries)
+        if (entry.folder && isBackupName(entry.name)) backups.push_back(entry.name);
+    std::sort(backups.begin(), backups.end());
     std::vector<std::string> victims;
-    if (entries.size() <= kKeptEntries) return victims;
-    const size_t surplus = entries.size() - kKeptEntries;
-    for (size_t i = 0; i < surplus; ++i) {
-        const LocationEntry& entry = entries[i];
-        if (entry.folder && allDigits(entry.name) && entry.name != newest)
-            victims.push_back(entry.name);
-    }
+    for (size_t i = 0; i + kKeptBackups < backups.size(); ++i)
+        if (backups[i] != newest) victims.push_back(backups[i]);
     return victims;
 }
 

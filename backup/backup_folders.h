@@ -18,11 +18,13 @@ inline constexpr std::string_view kAutomaticFolderName = "AutoBackUp";
 inline constexpr std::string_view kBackupWordList = "tango.txt";
 // Folders the program works in while a copy is made; never shown, counted or pruned.
 inline constexpr std::string_view kWorkFolderPrefix = ".tobira-";
-// How many entries a backup location keeps.
-inline constexpr size_t kKeptEntries = 3;
+// How many backups a backup location keeps.
+inline constexpr size_t kKeptBackups = 3;
 
 // "yyyymmddhhnn" of a local time.
 std::string backupStamp(const std::tm& time);
+// True for a name the program gives a backup: twelve digits, "yyyymmddhhnn".
+bool isBackupName(std::string_view name);
 // How a backup's name is read: in date reading a twelve-digit name becomes
 // "2008年 1月 5日 9時 5分" (month, day, hour and minute two characters wide); otherwise, and for
 // any other name, the name itself.
@@ -52,9 +54,9 @@ std::vector<std::string> digitEntries(const std::filesystem::path& location);
 // True when the location holds an entry whose name is not made of digits only.
 bool holdsUnnecessaryEntries(const std::filesystem::path& location);
 
-// The entries the three-entry rule removes once the backup `newest` is complete: of the first
-// n − 3 entries, those that are backup folders (names of digits only); never `newest` itself,
-// never a file and never a folder the program did not make.
+// The backups the three-backup rule removes once the backup `newest` is complete: all but the
+// three newest backup folders (named as backups, isBackupName), oldest first; never `newest`
+// itself. Files and folders of other names are neither counted nor removed.
 std::vector<std::string> retentionVictims(const std::vector<LocationEntry>& entries,
                                           std::string_view newest);
 

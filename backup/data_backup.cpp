@@ -2,15 +2,14 @@
 
 #include "backup/backup_folders.h"
 #include "backup/backup_words.h"
+#include "backup/work_folder.h"
 #include "foundation/home.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace tobira {
 
@@ -18,53 +17,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kWorkPrefix = std::string(kWorkFolderPrefix) + "backup-";
-
-// A fresh work folder named after this process, so that a later run knows whose it was.
-fs::path makeWorkFolder(const fs::path& location) {
-    std::string pattern =
-        (location / (kWorkPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw FileError("フォルダを作成できません: " + location.string() + " (" +
-                        std::strerror(errno) + ")");
-    return pattern;
-}
-
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+constexpr std::string_view kWorkKind = "backup";
+// Inside the work folder: the copy, and a same-minute backup while it is being replaced.
+constexpr const char* kCopy = "copy";
+constexpr const char* kReplaced = "replaced";
 
 // Puts the finished copy in place under its name; an existing backup of that name is swapped
-// out in one step where the file system can, and removed afterwards.
-void publish(const fs::path& work, const fs::path& finalName, bool replacing) {
+// out in one step where the file system can, and removed with the work folder afterwards.
+void publish(WorkFolder& work, const fs::path& finalName, bool replacing) {
+    const fs::path copy = work.path() / kCopy;
     if (!replacing) {
-        if (::rename(work.c_str(), finalName.c_str()) != 0)
+        if (!renameNoReplace(copy, finalName))
             throw FileError("バックアップを置けません: " + finalName.string() + " (" +
-                            std::strerror(errno) + ")");
-    } else if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, finalName.c_str(), RENAME_EXCHANGE) !=
+                            std::strerror(EEXIST) + ")");
+    } else if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, finalName.c_str(), RENAME_EXCHANGE) !=
                0) {
-        // No exchange on this file system: out of the way, then in.
-        const fs::path old =
-            finalName.parent_path() / (kWorkPrefix + std::to_string(::getpid()) + "-replaced-" +
-                                       finalName.filename().string());
+        // No exchange on this file system: out of the way, then in. The journal lets a start
+        // after a crash between the two put the old one back.
+        const fs::path old = work.path() / kReplaced;
+        work.record({{"stage", "replacing"}, {"name", finalName.filename().string()}});
         if (::rename(finalName.c_str(), old.c_str()) != 0)
             throw FileError("バックアップを置き換えられません: " + finalName.string() + " (" +
                             std::strerror(errno) + ")");
-        if (::rename(work.c_str(), finalName.c_str()) != 0) {
+        if (::rename(copy.c_str(), finalName.c_str()) != 0) {
             const int saved = errno;
-            ::rename(old.c_str(), finalName.c_str());
+            // Left for the next start to put back, should this fail too.
+            if (::rename(old.c_str(), finalName.c_str()) != 0) work.keep();
             throw FileError("バックアップを置き換えられません: " + finalName.string() + " (" +
                             std::strerror(saved) + ")");
         }
-        std::error_code ignored;
-        fs::remove_all(old, ignored);
-    } else {
-        // The exchange left the replaced backup in the work folder's place.
-        std::error_code ignored;
-        fs::remove_all(work, ignored);
     }
     syncFolder(finalName.parent_path());
 }
@@ -76,18 +57,24 @@ bool folderHoldsData(const fs::path& dataRoot) {
 
 } // namespace
 
-void removeStaleWork(const fs::path& location) {
-    std::error_code ec;
-    for (fs::directory_iterator it(location, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(kWorkPrefix, 0) != 0) continue;
-        const long pid = std::strtol(name.c_str() + kWorkPrefix.size(), nullptr, 10);
-        // A copy still running in another program keeps its folder.
-        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
-            std::error_code ignored;
-            fs::remove_all(it->path(), ignored);
-        }
-    }
+void finishInterruptedBackups(const fs::path& location) {
+    finishAbandonedWork(
+        location, kWorkKind, [&](const fs::path& folder, const WorkJournal& journal) {
+            const auto stage = journal.find("stage");
+            const auto name = journal.find("name");
+            if (stage != journal.end() && stage->second == "replacing" && name != journal.end() &&
+                isBackupName(name->second)) {
+                std::error_code ec;
+                const fs::path finalName = location / name->second;
+                try {
+                    if (!fs::exists(finalName, ec) && fs::is_directory(folder / kReplaced, ec))
+                        renameNoReplace(folder / kReplaced, finalName);
+                } catch (const FileError&) {
+                    return false; // kept, for a later start to try again
+                }
+            }
+            return true;
+        });
 }
 
 BackupResult makeBackup(const BackupRequest& request) {
@@ -108,37 +95,23 @@ BackupResult makeBackup(const BackupRequest& request) {
         result.outcome = BackupOutcome::Kept;
         return result;
     }
-    removeStaleWork(request.location);
-    const fs::path work = makeWorkFolder(request.location);
-    try {
-        if (!snapshotDataRoot(request.dataRoot, work, request.password, request.progress)) {
+    finishInterruptedBackups(request.location);
+    {
+        WorkFolder work(request.location, kWorkKind);
+        const fs::path copy = work.path() / kCopy;
+        if (!snapshotDataRoot(request.dataRoot, copy, request.password, request.progress)) {
             result.outcome = BackupOutcome::Cancelled;
             return result;
         }
         if (!request.wordList.empty() && fs::is_regular_file(request.wordList, ec))
-            copyOneFile(request.wordList, work / request.wordList.filename());
-        checkTables(work, request.password);
+            copyOneFile(request.wordList, copy / std::string(kBackupWordList));
+        checkTables(copy, request.password);
         publish(work, finalName, replacing);
-    } catch (...) {
-        fs::remove_all(work, ec);
-        throw;
     }
 
     // Only now, with the new backup complete, may older ones go.
-    std::vector<LocationEntry> entries = locationEntries(request.location);
-    std::vector<std::string> victims;
-    if (request.alsoRemove && *request.alsoRemove != request.stamp) {
-        const auto found =
-            std::find_if(entries.begin(), entries.end(),
-                         [&](const LocationEntry& e) { return e.name == *request.alsoRemove; });
-        if (found != entries.end() && found->folder) {
-            victims.push_back(found->name);
-            entries.erase(found);
-        }
-    }
-    for (std::string& name : retentionVictims(entries, request.stamp))
-        victims.push_back(std::move(name));
-    for (const std::string& name : victims) {
+    for (const std::string& name :
+         retentionVictims(locationEntries(request.location), request.stamp)) {
         fs::remove_all(request.location / name, ec);
         if (ec) {
             result.pruneFailure = "古いバックアップ「" + (request.location / name).string() +
@@ -153,31 +126,14 @@ BackupResult makeBackup(const BackupRequest& request) {
 
 BackupResult makeAutomaticBackup(const ProgramPaths& paths, const std::string& password,
                                  const std::string& stamp, const CopyProgress& progress) {
-    const fs::path location = automaticLocation(paths.home);
-    const std::vector<std::string> before = digitEntries(location);
-    std::optional<std::string> oldest;
-    if (before.size() > 2) oldest = before.front();
-    makeFolders(location);
-    if (std::find(before.begin(), before.end(), stamp) != before.end()) {
-        // This minute's backup is complete: the oldest may go without a new copy.
-        BackupResult result;
-        result.outcome = BackupOutcome::Kept;
-        result.name = stamp;
-        std::error_code ec;
-        if (oldest && *oldest != stamp && fs::is_directory(location / *oldest, ec)) {
-            fs::remove_all(location / *oldest, ec);
-            if (!ec) result.removed.push_back(*oldest);
-        }
-        return result;
-    }
     BackupRequest request;
-    request.location = location;
+    request.location = automaticLocation(paths.home);
     request.dataRoot = paths.dataRoot();
     request.wordList = paths.home / std::string(kBackupWordList);
     request.password = password;
     request.stamp = stamp;
     request.progress = progress;
-    request.alsoRemove = oldest;
+    // Without a question a backup of this minute stays, and nothing is removed.
     return makeBackup(request);
 }
 

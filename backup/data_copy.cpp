@@ -1,5 +1,6 @@
 #include "backup/data_copy.h"
 
+#include "backup/backup_folders.h"
 #include "store/sqlite.h"
 #include "store/store_errors.h"
 #include "store/table_key.h"
@@ -16,7 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +34,8 @@ constexpr std::array<const char*, 4> kTableFiles{kClassTableFile, kItemTableFile
 constexpr std::array<const char*, 4> kTableNames{"KamokuBunTable", "KamokuTable", "SiwakeTable",
                                                  "EtcSetTable"};
 constexpr int kBusyTimeoutMs = 1500;
+// How long one attempt at the read locks of a year's tables waits for a writer.
+constexpr int kLockAttemptMs = 100;
 // Pages copied between two looks at the progress (and the cancel button).
 constexpr int kPagesPerStep = 256;
 constexpr size_t kBlockBytes = 1 << 20;
@@ -67,6 +72,11 @@ bool leftBehind(const std::string& name) {
            (name.size() > 1 && name[0] == '.' && name.find(".new-") != std::string::npos);
 }
 
+// Entries directly in the data root that are not the books.
+bool notTheBooks(const std::string& name) {
+    return name.rfind(kWorkFolderPrefix, 0) == 0 || name == kBackupWordList;
+}
+
 bool writable(const fs::path& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
@@ -100,13 +110,20 @@ class Progress {
     std::uintmax_t done_ = 0;
 };
 
-std::uintmax_t totalBytes(const fs::path& source, bool snapshot) {
+// What a copy reads in all. dataRoot: the source is a data root, whose entries that are not the
+// books stay behind.
+std::uintmax_t totalBytes(const fs::path& source, bool snapshot, bool dataRoot) {
     std::uintmax_t total = 0;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (dataRoot && it.depth() == 0 && notTheBooks(name)) {
+            it.disable_recursion_pending();
+            continue;
+        }
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
-        if (snapshot && leftBehind(it->path().filename().string())) continue;
+        if (snapshot && leftBehind(name)) continue;
         total += it->file_size(typeError);
     }
     return total;
@@ -211,20 +228,34 @@ void snapshotTables(const fs::path& folder, const fs::path& target, const std::s
         tables.push_back(std::move(table));
     }
     if (tables.empty()) return;
-    source.exec("BEGIN");
-    for (size_t i = 0; i < tables.size(); ++i) {
+    // The read locks of all tables, taken together. One that has to wait for a writer gives back
+    // those it holds and tries again: a writer committing to several tables at once would
+    // otherwise wait for the lock held here while this waits for the writer.
+    sqlite3_busy_timeout(source.handle(), kLockAttemptMs);
+    std::minstd_rand pause(static_cast<unsigned>(::getpid()));
+    const auto deadline = std::chrono::steady_clock::now() + kYearLockWait;
+    for (bool held = false; !held;) {
+        source.exec("BEGIN");
+        size_t i = 0;
         try {
-            Statement check = source.prepare("SELECT count(*) FROM " + tables[i].schema +
-                                             ".sqlite_master WHERE type='table' AND name=?");
-            const std::string name = tables[i].file.filename().string();
-            check.bind(1, name.substr(0, name.size() - 4));
-            check.step();
-            if (check.integer(0) != 1)
-                throw BackupError(yearFileMessage(tables[i].file, "ファイルが壊れています。"));
+            for (; i < tables.size(); ++i) {
+                Statement check = source.prepare("SELECT count(*) FROM " + tables[i].schema +
+                                                 ".sqlite_master WHERE type='table' AND name=?");
+                const std::string name = tables[i].file.filename().string();
+                check.bind(1, name.substr(0, name.size() - 4));
+                check.step();
+                if (check.integer(0) != 1)
+                    throw BackupError(yearFileMessage(tables[i].file, "ファイルが壊れています。"));
+            }
+            held = true;
         } catch (const DatabaseError& error) {
-            throw BackupError(yearFileMessage(tables[i].file, engineWhy(error)));
+            source.exec("ROLLBACK");
+            if (!error.isBusy() || std::chrono::steady_clock::now() >= deadline)
+                throw BackupError(yearFileMessage(tables[i].file, engineWhy(error)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 + pause() % 40));
         }
     }
+    sqlite3_busy_timeout(source.handle(), kBusyTimeoutMs);
     for (const Table& table : tables) {
         runHook(table.file);
         const fs::path copy = target / table.file.filename();
@@ -312,6 +343,7 @@ void copyFolder(const fs::path& source, const fs::path& target, Progress& progre
               });
     for (const fs::directory_entry& entry : entries) {
         const fs::path destination = target / entry.path().filename();
+        if (snapshotPassword != nullptr && notTheBooks(entry.path().filename().string())) continue;
         std::error_code typeError;
         if (entry.is_directory(typeError)) {
             if (snapshotPassword != nullptr && isYearFolder(entry.path()))
@@ -325,9 +357,15 @@ void copyFolder(const fs::path& source, const fs::path& target, Progress& progre
     syncPath(target, O_RDONLY | O_DIRECTORY);
 }
 
+enum class CopyKind {
+    Plain,    // everything as it is
+    DataRoot, // the books of a data root, each year as a snapshot
+    Year,     // one year folder as a snapshot
+};
+
 // Runs one whole copy into target: removed again on cancel or failure.
 bool copyInto(const fs::path& source, const fs::path& target, const CopyProgress& report,
-              const std::string* snapshotPassword) {
+              CopyKind kind, const std::string& password = {}) {
     std::error_code ec;
     if (fs::exists(target, ec) && !fs::is_empty(target, ec))
         throw FileError("コピー先のフォルダが空ではありません: " + target.string());
@@ -336,10 +374,14 @@ bool copyInto(const fs::path& source, const fs::path& target, const CopyProgress
         fs::remove_all(target, ignored);
     };
     try {
-        Progress progress(report, totalBytes(source, snapshotPassword != nullptr));
+        Progress progress(report,
+                          totalBytes(source, kind != CopyKind::Plain, kind == CopyKind::DataRoot));
         makeFolders(target);
         progress.tell();
-        if (fs::is_directory(source, ec)) copyFolder(source, target, progress, snapshotPassword);
+        if (kind == CopyKind::Year)
+            snapshotYear(source, target, password, progress);
+        else if (fs::is_directory(source, ec))
+            copyFolder(source, target, progress, kind == CopyKind::DataRoot ? &password : nullptr);
         syncPath(target.parent_path(), O_RDONLY | O_DIRECTORY);
         progress.tell();
     } catch (const Cancelled&) {
@@ -371,11 +413,16 @@ bool isYearFolder(const fs::path& folder) {
 
 bool snapshotDataRoot(const fs::path& dataRoot, const fs::path& target, const std::string& password,
                       const CopyProgress& progress) {
-    return copyInto(dataRoot, target, progress, &password);
+    return copyInto(dataRoot, target, progress, CopyKind::DataRoot, password);
+}
+
+bool snapshotYearFolder(const fs::path& yearFolder, const fs::path& target,
+                        const std::string& password, const CopyProgress& progress) {
+    return copyInto(yearFolder, target, progress, CopyKind::Year, password);
 }
 
 bool copyTree(const fs::path& source, const fs::path& target, const CopyProgress& progress) {
-    return copyInto(source, target, progress, nullptr);
+    return copyInto(source, target, progress, CopyKind::Plain);
 }
 
 void copyOneFile(const fs::path& source, const fs::path& target) {
@@ -385,7 +432,7 @@ void copyOneFile(const fs::path& source, const fs::path& target) {
     syncPath(target.parent_path(), O_RDONLY | O_DIRECTORY);
 }
 
-void checkTables(const fs::path& root, const std::string& password) {
+void checkTables(const fs::path& root, const std::string& password, TableCheck check) {
     std::vector<fs::path> folders;
     std::error_code ec;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
@@ -420,6 +467,10 @@ void checkTables(const fs::path& root, const std::string& password) {
                 quick.step();
                 if (table.integer(0) != 1 || !whole || quick.text(0) != "ok")
                     throw BackupError(checkMessage(file, "ファイルが壊れています。"));
+                if (check == TableCheck::WholeAndTotals && file.filename() == kEntryTableFile &&
+                    monthTotalMismatches(db, schema) != 0)
+                    throw BackupError(checkMessage(
+                        file, "月ごとの合計が仕訳と合いません（ファイルが壊れています）。"));
             } catch (const DatabaseError& error) {
                 throw BackupError(checkMessage(file, engineWhy(error)));
             }

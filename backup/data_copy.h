@@ -20,13 +20,21 @@ class BackupError : public std::runtime_error {
 // How long a copy waits for a year folder another program is creating tables in.
 inline constexpr std::chrono::milliseconds kYearLockWait{5000};
 
-// Copies everything in dataRoot into target (an empty or missing folder). The tables of each
+// Copies the books in dataRoot into target (an empty or missing folder). The tables of each
 // year folder are copied through the engine as one snapshot under one read transaction, so no
 // write of another program falls between them, and under the folder's lock (YearFolderLock);
-// journals and lock files stay behind. Every other file is copied as it is. Returns false when
-// progress cancelled; on cancel or failure target is removed again.
+// journals and lock files stay behind. Every other file is copied as it is, but for what is not
+// the books: the program's work folders, and a word list ("tango.txt") directly in the data
+// root, which restores of earlier versions left there (a backup's own word list is the home
+// folder's). Returns false when progress cancelled; on cancel or failure target is removed
+// again.
 bool snapshotDataRoot(const std::filesystem::path& dataRoot, const std::filesystem::path& target,
                       const std::string& password, const CopyProgress& progress = {});
+
+// The same snapshot of one year folder into target (an empty or missing folder).
+bool snapshotYearFolder(const std::filesystem::path& yearFolder,
+                        const std::filesystem::path& target, const std::string& password,
+                        const CopyProgress& progress = {});
 
 // Copies the files and folders of source into target (an empty or missing folder) as they are.
 // Returns false when progress cancelled; on cancel or failure target is removed again.
@@ -36,9 +44,14 @@ bool copyTree(const std::filesystem::path& source, const std::filesystem::path& 
 // Copies one file as it is; target must not exist.
 void copyOneFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// What checkTables looks at besides each table being there, whole and readable
+// (PRAGMA quick_check): also that the monthly totals of the entries agree with the entries.
+enum class TableCheck { Whole, WholeAndTotals };
+
 // Opens every table file in the year folders directly under root with the password, as the
-// program would, and checks that it is whole. BackupError names the first file that fails.
-void checkTables(const std::filesystem::path& root, const std::string& password);
+// program would, and checks it. BackupError names the first file that fails.
+void checkTables(const std::filesystem::path& root, const std::string& password,
+                 TableCheck check = TableCheck::Whole);
 
 // True for a folder holding at least one of the four table files.
 bool isYearFolder(const std::filesystem::path& folder);

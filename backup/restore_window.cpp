@@ -211,6 +211,7 @@ void RestoreWindow::restore() {
     RestoreRequest request;
     request.backup = std::filesystem::path(location_) / name.toStdString();
     request.dataRoot = program_.paths.dataRoot();
+    request.wordList = program_.paths.home / std::string(kBackupWordList);
     request.keepIn = automaticLocation(program_.paths.home);
     request.password = program_.state.tablePassword;
     request.stamp = backupStamp(now());
@@ -233,6 +234,9 @@ void RestoreWindow::restore() {
         return;
     }
     progress.finish(CopyProgressDialog::End::Done);
+    if (!result.unfinished.empty())
+        program_.prompter.ask(this, QString::fromUtf8(kErrorCaption), q(result.unfinished),
+                              Buttons::Ok, BoxIcon::Error);
     conventions_.message(q(backup_words::RestoreDone), caption);
     program_.state.transferText = std::string(backup_words::RestoredTransfer);
     accept();

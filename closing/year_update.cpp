@@ -1,5 +1,7 @@
 #include "closing/year_update.h"
 
+#include "backup/data_copy.h"
+#include "backup/work_folder.h"
 #include "closing/records_store.h"
 #include "foundation/dates.h"
 #include "foundation/ini_file.h"
@@ -7,13 +9,13 @@
 #include "reports/entry_sums.h"
 #include "store/control_row.h"
 #include "store/year_database.h"
-#include "store/year_folder_lock.h"
 #include "ui/error_report.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,48 +30,48 @@ constexpr std::string_view kUnchangedNote = "データと会計期間の設定�
 
 std::string yearText(int date) { return formatDate(date, date_form::YearMonthDay); }
 
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+constexpr std::string_view kWorkKind = "nendokousin";
 
-// Renames a folder into place unless something of that name is already there.
+// Renames the staged year into place unless something of that name is already there.
 void moveIntoPlace(const fs::path& from, const fs::path& to, const YearUpdatePlan& plan) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        // A file system without the no-replace rename: check, then rename.
-        std::error_code ec;
-        if (fs::exists(to, ec)) error = EEXIST;
-        else if (::rename(from.c_str(), to.c_str()) == 0) return;
-        else error = errno;
-    }
-    if (error == EEXIST || error == ENOTEMPTY) throw YearFolderExistsError(yearFolderExistsMessage(plan));
-    throw FileError("年度フォルダを置けません: " + to.string() + " (" + std::strerror(error) + ")");
+    if (!renameNoReplace(from, to)) throw YearFolderExistsError(yearFolderExistsMessage(plan));
 }
 
-// A staging folder of our own beside the data root, removed with everything in it at the end.
-class StagingFolder {
-public:
-    explicit StagingFolder(const fs::path& dataRoot) {
-        std::string pattern = (dataRoot.parent_path() / ".sinkokudat-nendokousin-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw FileError("作業用のフォルダを作れません: " + pattern + " (" + std::strerror(errno) + ")");
-        path_ = pattern;
-    }
-    ~StagingFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-    const fs::path& path() const { return path_; }
+// True when "SuitouSet.ini" names the year as one of its periods.
+bool periodsName(const fs::path& dataRoot, const std::string& yearName) {
+    const int count = selectPeriod(dataRoot, 1).count;
+    for (int n = 1; n <= count; ++n)
+        if (selectPeriod(dataRoot, n).yearName == yearName) return true;
+    return false;
+}
 
-private:
-    fs::path path_;
-};
+// An update stopped after its new year was put in place but before the settings named it: the
+// year is taken out again, so the data are as before and the update can be run again. Returns
+// what the user is told; nothing when the update had not got that far, or had finished.
+std::optional<std::string> undoUnnamedYear(const fs::path& dataRoot, const fs::path& work,
+                                           const WorkJournal& journal) {
+    const auto stage = journal.find("stage");
+    const auto year = journal.find("year");
+    const auto staged = journal.find("staged");
+    if (stage == journal.end() || stage->second != "moving" || year == journal.end() ||
+        staged == journal.end() || year->second.find('/') != std::string::npos)
+        return std::nullopt;
+    const fs::path placed = dataRoot / year->second;
+    if (fileIdentity(placed) != staged->second) return std::nullopt;
+    try {
+        if (periodsName(dataRoot, year->second)) return std::nullopt;
+        if (!renameNoReplace(placed, work / year->second))
+            throw FileError("フォルダを移せません: " + placed.string());
+        syncFolder(dataRoot);
+        return "前回の年度更新は途中で終わったため、行われていません。" +
+               std::string(kUnchangedNote);
+    } catch (...) {
+        return "前回の年度更新は途中で終わりましたが、作りかけの年度フォルダ「" + placed.string() +
+               "」を片付けられませんでした。このフォルダを削除してから、もう一度年度更新をしてくだ"
+               "さい。\r\n" +
+               errorReport(std::current_exception()).text;
+    }
+}
 
 std::int64_t count(Connection& db, const std::string& sql, const SqlParams& params = {}) {
     Statement statement = db.prepare(sql);
@@ -78,9 +80,11 @@ std::int64_t count(Connection& db, const std::string& sql, const SqlParams& para
     return statement.integer(0);
 }
 
-// The staged year must open and hold what the update wrote, before anyone sees it.
+// The staged year must open and hold what the update wrote, before anyone sees it: every table
+// whole, the monthly totals agreeing with the entries, and the new year's own values in place.
 void checkStagedYear(const fs::path& folder, const YearUpdateRequest& request,
                      const YearUpdateResult& result) {
+    checkTables(folder.parent_path(), request.tablePassword, TableCheck::WholeAndTotals);
     const YearUpdatePlan& plan = request.plan;
     const int newYear = std::stoi(plan.newYearName);
     YearDatabase staged(folder, request.tablePassword, newYear, request.chartFile);
@@ -190,6 +194,16 @@ std::map<int, std::int64_t> closingBalances(Connection& db, const AccountCache& 
     return balances;
 }
 
+std::vector<std::string> finishInterruptedYearUpdates(const fs::path& dataRoot) {
+    std::vector<std::string> messages;
+    finishAbandonedWork(dataRoot, kWorkKind, [&](const fs::path& folder, const WorkJournal& work) {
+        if (std::optional<std::string> said = undoUnnamedYear(dataRoot, folder, work))
+            messages.push_back(std::move(*said));
+        return true;
+    });
+    return messages;
+}
+
 YearUpdateResult runYearUpdate(const YearUpdateRequest& request) {
     const YearUpdatePlan& plan = request.plan;
     const fs::path target = request.dataRoot / plan.newYearName;
@@ -198,17 +212,18 @@ YearUpdateResult runYearUpdate(const YearUpdateRequest& request) {
         if (request.beforeStep) request.beforeStep(s);
     };
     try {
-        const StagingFolder staging(request.dataRoot);
+        // Inside the data root, so that the new year is put in place by a rename on its own file
+        // system wherever the data root lies (a link to another disk, a mounted folder).
+        WorkFolder staging(request.dataRoot, kWorkKind);
         const fs::path stagedYear = staging.path() / plan.newYearName;
         const int newYear = std::stoi(plan.newYearName);
 
         step(YearUpdateStep::Copy);
-        {
-            // No backup, restore or other copy of the program changes the year while it is copied.
-            const YearFolderLock lock(request.dataRoot / plan.oldYearName);
-            if (!copyFolderContents(request.dataRoot / plan.oldYearName, stagedYear, request.progress))
-                throw YearUpdateCancelled("年度更新を中止しました。" + std::string(kUnchangedNote));
-        }
+        // The year as of one moment, as a backup takes it: another copy of the program saving
+        // meanwhile is wholly in the copy or wholly out of it.
+        if (!snapshotYearFolder(request.dataRoot / plan.oldYearName, stagedYear,
+                                request.tablePassword, request.progress))
+            throw YearUpdateCancelled("年度更新を中止しました。" + std::string(kUnchangedNote));
 
         YearUpdateResult result;
         {
@@ -240,6 +255,11 @@ YearUpdateResult runYearUpdate(const YearUpdateRequest& request) {
         checkStagedYear(stagedYear, request, result);
 
         step(YearUpdateStep::Move);
+        // A start after a crash from here on takes the year out again unless the settings
+        // name it.
+        staging.record({{"stage", "moving"},
+                        {"year", plan.newYearName},
+                        {"staged", fileIdentity(stagedYear)}});
         moveIntoPlace(stagedYear, target, plan);
         syncFolder(request.dataRoot);
         try {

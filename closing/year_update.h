@@ -1,13 +1,16 @@
 // The year update (年度更新): the next fiscal year made from the current one. The new year
-// folder is built aside, in a staging folder beside the data root: the current year's files
-// are copied there, the closing balances of the balance-sheet items (classes 1–8) become the
-// new opening balances, entries dated before the new year and the old control row go, a new
-// control row (the new year, no start-up password, chart link off) comes in, and the
-// settlement's row of the old year (filing date and memo) is left behind. The staged year is
-// opened again and checked; only then is it moved into the data root (never over an existing
-// folder) and "SuitouSet.ini" updated in one atomic write. Any failure before that write leaves
-// the data root and the settings exactly as they were; a failure of the write itself moves the
-// new folder out again.
+// folder is built aside, in a work folder inside the data root (on the data root's own file
+// system): the current year is copied there as one snapshot, as a backup copies it, so that
+// another copy of the program saving meanwhile is wholly in or wholly out; the closing balances
+// of the balance-sheet items (classes 1–8) become the new opening balances, entries dated before
+// the new year and the old control row go, a new control row (the new year, no start-up
+// password, chart link off) comes in, and the settlement's row of the old year (filing date and
+// memo) is left behind. The staged year is opened again and checked (every table whole, the
+// monthly totals agreeing with the entries, the new values in place); only then is it moved into
+// the data root (never over an existing folder) and "SuitouSet.ini" updated in one atomic write.
+// Any failure before that write leaves the data root and the settings exactly as they were; a
+// failure of the write itself moves the new folder out again, and so does the next start after
+// a crash between the two (finishInterruptedYearUpdates).
 #pragma once
 
 #include "foundation/files.h"
@@ -21,6 +24,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tobira {
 
@@ -101,5 +105,10 @@ struct YearUpdateResult {
     std::int64_t keptEntries = 0;
 };
 YearUpdateResult runYearUpdate(const YearUpdateRequest& request);
+
+// Cleans up after year updates cut short (a crash, a kill) in this data root: a new year already
+// in place that the settings do not name goes out again, so the data are as before the update.
+// Returns what the user is told, one text each.
+std::vector<std::string> finishInterruptedYearUpdates(const std::filesystem::path& dataRoot);
 
 } // namespace tobira

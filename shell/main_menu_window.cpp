@@ -1,7 +1,11 @@
 #include "shell/main_menu_window.h"
 
 #include "accounts/initial_settings_window.h"
+#include "backup/backup_folders.h"
+#include "backup/data_backup.h"
+#include "backup/data_restore.h"
 #include "closing/records_store.h"
+#include "closing/year_update.h"
 #include "foundation/desktop.h"
 #include "foundation/files.h"
 #include "foundation/settings.h"
@@ -167,6 +171,19 @@ bool MainMenuWindow::runStartup() {
         closeBooks(QStringLiteral("設定ファイルを読めません。"));
         return true;
     }
+
+    // Work a crash cut short (a restore, a year update, a backup) is finished or undone before
+    // the books are looked at; what that changed is said.
+    conventions_.guard([&] {
+        std::vector<std::string> notes = finishInterruptedRestores(program_.paths.dataRoot());
+        for (std::string& note : finishInterruptedYearUpdates(program_.paths.dataRoot()))
+            notes.push_back(std::move(note));
+        finishInterruptedBackups(automaticLocation(program_.paths.home));
+        const std::string manual = readSetting(zuzad, zuzad::BackupFolder);
+        if (!manual.empty()) finishInterruptedBackups(manual);
+        for (const std::string& note : notes)
+            conventions_.message(q(note));
+    });
 
     if (folderEntries(program_.paths.dataRoot()).empty()) {
         state.dialogResult = false;

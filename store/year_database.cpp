@@ -458,6 +458,24 @@ void YearDatabase::detach(const std::string& schema) {
     }
 }
 
+std::int64_t monthTotalMismatches(Connection& db, const std::string& schema) {
+    Statement present = db.prepare("SELECT count(*) FROM " + schema +
+                                   ".sqlite_master WHERE type='table' AND name='SiwakeMonthTotal'");
+    present.step();
+    if (present.integer(0) == 0) return 0;
+    const std::string totals =
+        "SELECT karikata, kasikata, Tuki, Kingaku, Kensu FROM " + schema + ".SiwakeMonthTotal";
+    const std::string entries =
+        "SELECT IFNULL(karikata,0), IFNULL(kasikata,0), IFNULL(Hizuke,0)/100,"
+        " SUM(IFNULL(Kingaku,0)), COUNT(*) FROM " +
+        schema + ".SiwakeTable WHERE PASSWORDCHK=0 GROUP BY 1, 2, 3";
+    Statement differ =
+        db.prepare("SELECT (SELECT count(*) FROM (" + totals + " EXCEPT " + entries +
+                   ")) + (SELECT count(*) FROM (" + entries + " EXCEPT " + totals + "))");
+    differ.step();
+    return differ.integer(0);
+}
+
 ChartDatabase::ChartDatabase(fs::path folder, const std::string& password)
     : folder_(std::move(folder)) {
     std::error_code ec;

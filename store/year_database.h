@@ -65,6 +65,11 @@ private:
     std::array<bool, 4> attached_{};
 };
 
+// How many monthly totals of the entry table attached as schema disagree with its entries (a
+// total missing, left over or with another amount or count); 0 also for a file from before the
+// totals.
+std::int64_t monthTotalMismatches(Connection& db, const std::string& schema);
+
 // Opens the patient-chart tables read-only. A folder that does not exist, or that holds no
 // chart tables, is not an error: the connection then simply has none.
 class ChartDatabase {

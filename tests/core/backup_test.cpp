@@ -2,10 +2,12 @@
 #include "backup/backup_words.h"
 #include "backup/data_backup.h"
 #include "backup/data_restore.h"
+#include "backup/work_folder.h"
 #include "store/table_key.h"
 #include "store/year_database.h"
 #include "store/year_folder_lock.h"
 #include "support/child_process.h"
+#include "support/other_file_system.h"
 #include "support/year_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +25,14 @@ using testing::writeBytes;
 using testing::YearFixture;
 namespace fs = std::filesystem;
 
-// Every file under a folder with its bytes, by relative path.
+// Every file under a folder with its size and a digest of its bytes, by relative path.
 std::map<std::string, std::string> contents(const fs::path& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string bytes = entry.is_regular_file() ? readBytes(entry.path()) : "<folder>";
         files[fs::relative(entry.path(), folder).string()] =
-            entry.is_regular_file() ? readBytes(entry.path()) : std::string("<folder>");
+            std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+    }
     return files;
 }
 
@@ -72,9 +76,9 @@ std::function<void(const fs::path&)> failOnFile(int n) {
     };
 }
 
-class BackupFixture : public ::testing::Test {
-  protected:
-    BackupFixture() {
+// Two years with two entries in the newer one, and a manual backup location in the home.
+struct TwoYears {
+    TwoYears() {
         // The earlier year as a year update leaves it.
         YearStore earlier(year.paths, kDefaultTablePassword);
         earlier.selectPeriod(1);
@@ -93,9 +97,22 @@ class BackupFixture : public ::testing::Test {
         return r;
     }
 
+    RestoreRequest restoreRequest(const fs::path& backup, const std::string& stamp) {
+        RestoreRequest r;
+        r.backup = backup;
+        r.dataRoot = year.paths.dataRoot();
+        r.wordList = year.home / "tango.txt";
+        r.keepIn = year.home / "AutoBackUp";
+        r.password = kDefaultTablePassword;
+        r.stamp = stamp;
+        return r;
+    }
+
     YearFixture year{2007, 2008};
     fs::path location = year.home / "BackUpPh";
 };
+
+class BackupFixture : public ::testing::Test, public TwoYears {};
 
 TEST(BackupNames, StampsAndReadings) {
     std::tm time{};
@@ -150,36 +167,49 @@ TEST(BackupNames, ListShowsBackupFoldersOldestFirst) {
     EXPECT_TRUE(backupList(folder / "missing").empty());
 }
 
-TEST(BackupNames, RetentionKeepsTheLastThreeEntries) {
-    using E = LocationEntry;
+TEST(BackupNames, RetentionKeepsTheThreeNewestBackups) {
+    const std::string b1 = "200801050901", b2 = "200801050902", b3 = "200801050903",
+                      b4 = "200801050904", b5 = "200801050905";
     const struct {
         const char* what;
         std::vector<LocationEntry> entries;
-        const char* newest;
+        std::string newest;
         std::vector<std::string> victims;
     } cases[] = {
-        {"three stay", {{"1", true}, {"2", true}, {"3", true}}, "3", {}},
-        {"four: the oldest goes", {{"1", true}, {"2", true}, {"3", true}, {"4", true}}, "4", {"1"}},
+        {"three stay", {{b1, true}, {b2, true}, {b3, true}}, b3, {}},
+        {"four: the oldest goes", {{b1, true}, {b2, true}, {b3, true}, {b4, true}}, b4, {b1}},
         {"five: two go",
-         {{"1", true}, {"2", true}, {"3", true}, {"4", true}, {"5", true}},
-         "5",
-         {"1", "2"}},
-        {"a file counts but stays",
-         {{"1", false}, {"2", true}, {"3", true}, {"4", true}, {"memo.txt", false}},
-         "4",
-         {"2"}},
-        {"never the new backup",
-         {{"4", true}, {"a.txt", false}, {"b.txt", false}, {"c.txt", false}},
-         "4",
+         {{b1, true}, {b2, true}, {b3, true}, {b4, true}, {b5, true}},
+         b5,
+         {b1, b2}},
+        {"a file neither counts nor goes",
+         {{b1, false}, {b2, true}, {b3, true}, {b4, true}, {"memo.txt", false}},
+         b4,
+         {}},
+        {"files of other names do not count",
+         {{b2, true}, {b3, true}, {b4, true}, {"a.txt", false}, {"b.txt", false}},
+         b4,
          {}},
         {"never a folder the program did not make",
-         {{"!own", true}, {"1", true}, {"2", true}, {"3", true}, {"4", true}},
-         "4",
-         {"1"}},
+         {{"!own", true},
+          {"2008", true},
+          {"12345678", true},
+          {b1, true},
+          {b2, true},
+          {b3, true},
+          {b4, true}},
+         b4,
+         {b1}},
+        {"never the new backup, even when its name is the oldest",
+         {{b1, true}, {b2, true}, {b3, true}, {b4, true}},
+         b1,
+         {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(retentionVictims(c.entries, c.newest), c.victims) << c.what;
-    (void)sizeof(E);
+    EXPECT_TRUE(isBackupName(b1));
+    for (const char* name : {"2008", "20080105090", "2008010509011", "2008010509O1", "a.txt"})
+        EXPECT_FALSE(isBackupName(name)) << name;
 }
 
 TEST(BackupLocations, MissingDriveUnderARemovableRoot) {
@@ -371,23 +401,63 @@ TEST_F(BackupFixture, AutomaticBackupKeepsThreeAndOneAMinute) {
                   BackupOutcome::Made);
     EXPECT_EQ(names(automatic),
               std::vector<std::string>({"200801050902", "200801050903", "200801050904"}));
-    // The same minute again: no copy.
+    // The same minute again: no copy, and no backup removed, since none was made.
     year.addEntry(20080307, year.item("現金"), year.item("売上"), 900, "売上");
-    EXPECT_EQ(makeAutomaticBackup(year.paths, kDefaultTablePassword, "200801050904").outcome,
-              BackupOutcome::Kept);
+    const BackupResult again =
+        makeAutomaticBackup(year.paths, kDefaultTablePassword, "200801050904");
+    EXPECT_EQ(again.outcome, BackupOutcome::Kept);
+    EXPECT_TRUE(again.removed.empty());
     EXPECT_EQ(entryCount(automatic / "200801050904" / "2008"), 2);
-    EXPECT_EQ(names(automatic), std::vector<std::string>({"200801050903", "200801050904"}));
+    EXPECT_EQ(names(automatic),
+              std::vector<std::string>({"200801050902", "200801050903", "200801050904"}));
 }
 
-TEST_F(BackupFixture, AutomaticBackupCountsAFileWithAnotherName) {
-    const fs::path automatic = year.home / "AutoBackUp";
-    for (const char* stamp : {"200801050901", "200801050902", "200801050903"})
-        makeAutomaticBackup(year.paths, kDefaultTablePassword, stamp);
-    writeBytes(automatic / "memo.txt", "mine");
-    makeAutomaticBackup(year.paths, kDefaultTablePassword, "200801050904");
-    EXPECT_EQ(names(automatic),
-              std::vector<std::string>({"200801050903", "200801050904", "memo.txt"}));
-    EXPECT_EQ(readBytes(automatic / "memo.txt"), "mine");
+// Files and folders of the user's in a backup location are neither counted nor removed: the
+// three newest backups stay whatever else lies there, for the automatic and the manual backup.
+TEST(Retention, ForeignEntriesNeitherCountNorGo) {
+    const struct {
+        const char* what;
+        std::vector<const char*> files;
+        std::vector<const char*> folders;
+    } cases[] = {
+        {"nothing else", {}, {}},
+        {"a memo", {"メモ.txt"}, {}},
+        {"three files", {"メモ.txt", "a.txt", "b.txt"}, {}},
+        {"a file named like a backup", {"200801050800"}, {}},
+        {"folders of the user's", {}, {"古い帳簿", "2008", "12345678"}},
+        {"both", {"メモ.txt", "0"}, {"写真"}},
+    };
+    for (const bool automatic : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(automatic ? "automatic, " : "manual, ") + c.what;
+            TwoYears books;
+            const fs::path location = automatic ? books.year.home / "AutoBackUp" : books.location;
+            std::map<std::string, std::string> foreign;
+            for (const char* file : c.files) {
+                writeBytes(location / file, std::string("mine: ") + file);
+                foreign[file] = std::string("mine: ") + file;
+            }
+            for (const char* folder : c.folders) {
+                writeBytes(location / folder / "中身.txt", "kept");
+                foreign[std::string(folder) + "/中身.txt"] = "kept";
+            }
+            for (const char* stamp :
+                 {"200801050901", "200801050902", "200801050903", "200801050904", "200801050905"}) {
+                const BackupResult result =
+                    automatic ? makeAutomaticBackup(books.year.paths, kDefaultTablePassword, stamp)
+                              : makeBackup(books.request(stamp));
+                EXPECT_EQ(result.outcome, BackupOutcome::Made) << what << " " << stamp;
+            }
+            std::vector<std::string> backups;
+            for (const LocationEntry& entry : locationEntries(location))
+                if (entry.folder && isBackupName(entry.name)) backups.push_back(entry.name);
+            EXPECT_EQ(backups,
+                      std::vector<std::string>({"200801050903", "200801050904", "200801050905"}))
+                << what;
+            for (const auto& [name, bytes] : foreign)
+                EXPECT_EQ(readBytes(location / name), bytes) << what << ": " << name;
+        }
+    }
 }
 
 TEST_F(BackupFixture, FailedAutomaticBackupRemovesNoOldOne) {
@@ -411,13 +481,7 @@ class RestoreFixture : public BackupFixture {
     }
 
     RestoreRequest restoreRequest() {
-        RestoreRequest r;
-        r.backup = location / "200801050905";
-        r.dataRoot = year.paths.dataRoot();
-        r.keepIn = year.home / "AutoBackUp";
-        r.password = kDefaultTablePassword;
-        r.stamp = "200801060800";
-        return r;
+        return TwoYears::restoreRequest(location / "200801050905", "200801060800");
     }
 
     void expectUntouched(const std::map<std::string, std::string>& before) {
@@ -432,18 +496,22 @@ TEST_F(RestoreFixture, RestoreBringsTheBackupBackAndKeepsTheDataItReplaced) {
     const auto replaced = contents(year.paths.dataRoot());
     const RestoreResult result = restoreBackup(restoreRequest());
     EXPECT_EQ(result.outcome, RestoreOutcome::Restored);
+    EXPECT_EQ(result.unfinished, "");
     EXPECT_EQ(entryCount(year.paths.dataRoot() / "2008"), 2);
     EXPECT_EQ(readBytes(year.paths.dataRoot() / "SuitouSet.ini"),
               readBytes(location / "200801050905" / "SuitouSet.ini"));
     EXPECT_TRUE(fs::exists(year.paths.dataRoot() / "2007" / kItemTableFile));
-    // The word list comes into the data root; the one in the home folder is left as it is.
-    EXPECT_EQ(readBytes(year.paths.dataRoot() / "tango.txt"), "家賃\r\n");
-    EXPECT_FALSE(fs::exists(year.home / "tango.txt"));
+    // The word list goes back to the home folder, where the backup took it from.
+    EXPECT_FALSE(fs::exists(year.paths.dataRoot() / "tango.txt"));
+    EXPECT_EQ(readBytes(year.home / "tango.txt"), "家賃\r\n");
     // The data replaced are one more automatic backup, and restore in turn.
     EXPECT_EQ(result.keptData, year.home / "AutoBackUp" / "200801060800");
     EXPECT_EQ(contents(result.keptData), replaced);
     EXPECT_EQ(entryCount(result.keptData / "2008"), 3);
     EXPECT_EQ(backupList(location), std::vector<std::string>({"200801050905"}));
+    EXPECT_EQ(everything(year.home.path()),
+              std::vector<std::string>({"AutoBackUp", "BackUpPh", "sinkokudat", "tango.txt"}))
+        << "no work folder left";
 }
 
 TEST_F(RestoreFixture, DataReplacedGoBesideWhenTheMinuteIsTaken) {
@@ -489,6 +557,263 @@ TEST_F(RestoreFixture, BackupThatDoesNotOpenIsNotRestored) {
     fs::remove(location / "200801050905" / "SuitouSet.ini");
     EXPECT_THROW(restoreBackup(restoreRequest()), BackupError);
     expectUntouched(before);
+}
+
+// Every file of a folder with its bytes, without the word list at its top.
+std::map<std::string, std::string> books(const fs::path& folder) {
+    auto files = contents(folder);
+    files.erase("tango.txt");
+    return files;
+}
+
+std::optional<std::string> wordListOf(const fs::path& file) {
+    if (!fs::exists(file)) return std::nullopt;
+    return readBytes(file);
+}
+
+void setWordList(const fs::path& file, const char* words) {
+    if (words == nullptr)
+        fs::remove(file);
+    else
+        writeBytes(file, words);
+}
+
+std::optional<std::string> maybe(const char* text) {
+    return text == nullptr ? std::nullopt : std::optional<std::string>(text);
+}
+
+// A restore gives back exactly what the backup took, each file where it came from (the word
+// list to the home folder), keeps what it replaced as a backup of the same kind, and every
+// backup after it works: the automatic one at the program's end, in the restore's minute or
+// later, and a manual one; and so does a data root where a restore of an earlier version left
+// the word list.
+TEST(RestoreCycle, BackupsAfterARestoreWorkAndTheWordListGoesHome) {
+    const std::string restoredAt = "200801051000";
+    const struct {
+        const char* what;
+        const char* listAtBackup;  // the home's word list when the backup was made
+        const char* listAtRestore; // and when it is restored
+        bool leftInDataRoot;       // a word list an earlier version's restore left in the data root
+        std::string exitAt;        // when the program ends after the restore
+    } cases[] = {
+        {"list backed up, none since, end in the same minute", "家賃\r\n", nullptr, false,
+         restoredAt},
+        {"list backed up, another since, end a minute later", "家賃\r\n", "電気代\r\n", false,
+         "200801051001"},
+        {"no list backed up, one since, end in the same minute", nullptr, "電気代\r\n", false,
+         restoredAt},
+        {"no list at all, end a minute later", nullptr, nullptr, false, "200801051001"},
+        {"left in the data root, lists both times, same minute", "家賃\r\n", "電気代\r\n", true,
+         restoredAt},
+        {"left in the data root, no list, a minute later", nullptr, nullptr, true, "200801051001"},
+        {"left in the data root, list backed up only, a minute later", "家賃\r\n", nullptr, true,
+         "200801051001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoYears books_;
+        YearFixture& year = books_.year;
+        const fs::path root = year.paths.dataRoot();
+        const fs::path home = year.home.path();
+        const fs::path automatic = home / "AutoBackUp";
+        const fs::path wordList = home / "tango.txt";
+        setWordList(wordList, c.listAtBackup);
+        if (c.leftInDataRoot) writeBytes(root / "tango.txt", "古い単語\r\n");
+        for (const char* stamp : {"200801050901", "200801050902", "200801050903"})
+            ASSERT_EQ(makeAutomaticBackup(year.paths, kDefaultTablePassword, stamp).outcome,
+                      BackupOutcome::Made);
+        ASSERT_EQ(makeBackup(books_.request("200801050905")).outcome, BackupOutcome::Made);
+        const fs::path backup = books_.location / "200801050905";
+        EXPECT_EQ(wordListOf(backup / "tango.txt"), maybe(c.listAtBackup));
+
+        year.addEntry(20080307, year.item("現金"), year.item("売上"), 900, "売上");
+        setWordList(wordList, c.listAtRestore);
+        auto replaced = books(root);
+
+        const RestoreResult restored = restoreBackup(books_.restoreRequest(backup, restoredAt));
+        EXPECT_EQ(restored.outcome, RestoreOutcome::Restored);
+        EXPECT_EQ(contents(root), books(backup)) << "the books, and no word list among them";
+        EXPECT_EQ(wordListOf(wordList),
+                  c.listAtBackup ? maybe(c.listAtBackup) : maybe(c.listAtRestore));
+        // The replaced books and the home's word list of that moment are a backup in turn.
+        const fs::path kept = automatic / restoredAt;
+        EXPECT_EQ(restored.keptData, kept);
+        EXPECT_EQ(books(kept), replaced);
+        EXPECT_EQ(wordListOf(kept / "tango.txt"), maybe(c.listAtRestore));
+
+        // The program ends.
+        const BackupResult atExit =
+            makeAutomaticBackup(year.paths, kDefaultTablePassword, c.exitAt);
+        if (c.exitAt == restoredAt) {
+            EXPECT_EQ(atExit.outcome, BackupOutcome::Kept);
+            EXPECT_TRUE(atExit.removed.empty()) << "no backup made, none removed";
+            EXPECT_EQ(backupList(automatic),
+                      std::vector<std::string>(
+                          {"200801050901", "200801050902", "200801050903", restoredAt}));
+        } else {
+            EXPECT_EQ(atExit.outcome, BackupOutcome::Made);
+            EXPECT_EQ(backupList(automatic),
+                      std::vector<std::string>({"200801050903", restoredAt, c.exitAt}));
+            // A snapshot, enciphered anew: the same files, the restored entries.
+            auto bookNames = [](const fs::path& folder) {
+                std::vector<std::string> out = names(folder);
+                out.erase(std::remove(out.begin(), out.end(), "tango.txt"), out.end());
+                return out;
+            };
+            EXPECT_EQ(bookNames(automatic / c.exitAt), bookNames(backup));
+            EXPECT_EQ(entryCount(automatic / c.exitAt / "2008"), 2);
+            EXPECT_EQ(wordListOf(automatic / c.exitAt / "tango.txt"), wordListOf(wordList));
+        }
+        const BackupResult manual = makeBackup(books_.request("200801051002"));
+        EXPECT_EQ(manual.outcome, BackupOutcome::Made);
+        EXPECT_EQ(wordListOf(books_.location / "200801051002" / "tango.txt"), wordListOf(wordList));
+
+        // Restoring the kept backup gives back the books and the word list it took.
+        const std::optional<std::string> listNow = wordListOf(wordList);
+        restoreBackup(books_.restoreRequest(kept, "200801051003"));
+        EXPECT_EQ(contents(root), replaced);
+        EXPECT_EQ(entryCount(root / "2008"), 3);
+        EXPECT_EQ(wordListOf(wordList), c.listAtRestore ? maybe(c.listAtRestore) : listNow);
+    }
+}
+
+// Books kept on another disk, "sinkokudat" a link to them: the restore exchanges the books
+// there, the link stays a link, and the replaced books, which cannot move to the home folder's
+// disk in one step, stay beside the books they were.
+TEST(RestoreThroughALink, BooksOnAnotherDiskAreRestoredThere) {
+    testing::OtherFileSystem elsewhere;
+    if (elsewhere.path.empty()) GTEST_SKIP() << "no second file system here";
+    TempFolder home;
+    const fs::path realRoot = elsewhere.path / "帳簿";
+    fs::create_directories(realRoot);
+    fs::create_symlink(realRoot, home / "sinkokudat");
+    ProgramPaths paths{home.path(), testing::sourceFolder() / "data"};
+    testing::writePeriods(paths.dataRoot(), {2008});
+    {
+        YearStore store(paths, kDefaultTablePassword);
+        store.selectPeriod(1);
+        store.openSelectedYear();
+    }
+    writeBytes(home / "tango.txt", "家賃\r\n");
+    ASSERT_EQ(makeAutomaticBackup(paths, kDefaultTablePassword, "200801050905").outcome,
+              BackupOutcome::Made);
+    writeBytes(realRoot / "2008" / "メモ.txt", "後から");
+    writeBytes(home / "tango.txt", "電気代\r\n");
+    const auto replaced = contents(realRoot);
+
+    RestoreRequest request;
+    request.backup = home / "AutoBackUp" / "200801050905";
+    request.dataRoot = paths.dataRoot();
+    request.wordList = home / "tango.txt";
+    request.keepIn = home / "AutoBackUp";
+    request.password = kDefaultTablePassword;
+    request.stamp = "200801051000";
+    const RestoreResult result = restoreBackup(request);
+    EXPECT_EQ(result.unfinished, "");
+    EXPECT_TRUE(fs::is_symlink(paths.dataRoot()));
+    EXPECT_EQ(fs::canonical(paths.dataRoot()), fs::canonical(realRoot));
+    EXPECT_FALSE(fs::exists(realRoot / "2008" / "メモ.txt"));
+    EXPECT_EQ(readBytes(home / "tango.txt"), "家賃\r\n");
+    EXPECT_EQ(result.keptData, elsewhere.path / "sinkokudat_復元前_200801051000");
+    EXPECT_EQ(books(result.keptData), replaced);
+    EXPECT_EQ(readBytes(result.keptData / "tango.txt"), "電気代\r\n");
+    EXPECT_EQ(everything(elsewhere.path),
+              std::vector<std::string>({"sinkokudat_復元前_200801051000", "帳簿"}))
+        << "no work folder left";
+}
+
+// A restore killed at any stage is undone or completed by the next start: the books are wholly
+// those before or wholly those after, the word list goes with them, and no work folder stays.
+TEST(InterruptedRestore, NextStartLeavesTheBooksWhollyBeforeOrAfter) {
+    const struct {
+        const char* step;
+        bool exchange; // the file system exchanges two folders in one step
+        bool after;    // the books after the next start are the restored ones
+    } cases[] = {
+        {"Copy", true, false},      {"CopyHalfWay", true, false},     {"Check", true, false},
+        {"Exchange", true, false},  {"WordList", true, true},         {"Keep", true, true},
+        {"Exchange", false, false}, {"ExchangeHalfWay", false, true}, {"WordList", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.exchange ? "" : ", no exchange"));
+        TwoYears books_;
+        YearFixture& year = books_.year;
+        const fs::path root = year.paths.dataRoot();
+        const fs::path wordList = year.home / "tango.txt";
+        writeBytes(wordList, "家賃\r\n");
+        ASSERT_EQ(makeBackup(books_.request("200801050905")).outcome, BackupOutcome::Made);
+        const fs::path backup = books_.location / "200801050905";
+        year.addEntry(20080307, year.item("現金"), year.item("売上"), 900, "売上");
+        writeBytes(wordList, "電気代\r\n");
+        const auto before = contents(root);
+
+        std::vector<std::string> args = {STORE_LOCK_HELPER, "restore",
+                                         backup.string(),   root.string(),
+                                         wordList.string(), (year.home / "AutoBackUp").string(),
+                                         "200801051000",    c.step};
+        if (!c.exchange) args.push_back("noexchange");
+        testing::ChildProcess restore(args);
+        EXPECT_EQ(restore.readLine(), std::nullopt) << "killed before it could answer";
+        restore.wait();
+
+        const std::vector<std::string> said = finishInterruptedRestores(root);
+        if (c.after) {
+            EXPECT_EQ(contents(root), books(backup));
+            EXPECT_EQ(readBytes(wordList), "家賃\r\n");
+            const fs::path kept = year.home / "AutoBackUp" / "200801051000";
+            EXPECT_EQ(books(kept), before);
+            EXPECT_EQ(readBytes(kept / "tango.txt"), "電気代\r\n");
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(said[0].find("続きを行いました"), std::string::npos) << said[0];
+        } else {
+            EXPECT_EQ(contents(root), before);
+            EXPECT_EQ(readBytes(wordList), "電気代\r\n");
+            EXPECT_FALSE(fs::exists(year.home / "AutoBackUp"));
+            for (const std::string& text : said)
+                EXPECT_NE(text.find("復元前のまま"), std::string::npos) << text;
+        }
+        EXPECT_EQ(entryCount(root / "2008"), c.after ? 2 : 3);
+        for (const std::string& name : everything(year.home.path()))
+            EXPECT_NE(name.rfind(".tobira-", 0), 0u) << name << " left in the home folder";
+    }
+}
+
+// A backup killed while it replaced a backup of the same minute on a file system without the
+// one-step exchange (the old one moved out, the new not yet in): the next backup puts the old
+// one back under its name, and a killed copy's work goes.
+TEST_F(BackupFixture, InterruptedReplacingPutsTheOldBackupBack) {
+    ASSERT_EQ(makeBackup(request("200801050905")).outcome, BackupOutcome::Made);
+    const auto made = contents(location / "200801050905");
+    {
+        WorkFolder killed(location, "backup");
+        killed.record({{"stage", "replacing"}, {"name", "200801050905"}});
+        fs::rename(location / "200801050905", killed.path() / "replaced");
+        fs::create_directories(killed.path() / "copy" / "2008");
+        killed.keep();
+    }
+    {
+        WorkFolder halfCopied(location, "backup");
+        writeBytes(halfCopied.path() / "copy" / "SuitouSet.ini", "x");
+        halfCopied.keep();
+    }
+    EXPECT_TRUE(backupList(location).empty());
+    finishInterruptedBackups(location);
+    EXPECT_EQ(everything(location), std::vector<std::string>({"200801050905"}));
+    EXPECT_EQ(contents(location / "200801050905"), made);
+}
+
+// The next start leaves the work of a copy of the program that is still running alone.
+TEST(InterruptedRestore, WorkOfARunningCopyIsLeftAlone) {
+    TempFolder parent;
+    {
+        WorkFolder running(parent.path(), "restore");
+        running.record({{"stage", "exchange"}});
+        writeBytes(running.path() / "data" / "SuitouSet.ini", "x");
+        EXPECT_TRUE(finishInterruptedRestores(parent / "sinkokudat").empty());
+        EXPECT_TRUE(fs::exists(running.path() / "data" / "SuitouSet.ini"));
+        EXPECT_EQ(readWorkJournal(running.path()).at("stage"), "exchange");
+    }
+    EXPECT_TRUE(everything(parent.path()).empty()) << "the work folder goes when its work ends";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "backup/copy_progress_dialog.h"
 #include "backup/data_backup.h"
 #include "backup/data_copy.h"
+#include "backup/data_restore.h"
 #include "backup/restore_window.h"
 #include "foundation/settings.h"
 #include "gui_tests.h"
@@ -483,11 +484,15 @@ class BackupTest : public QObject {
         QCOMPARE(readBytes(gui.program.paths.dataRoot() / "SuitouSet.ini"), periods);
         QVERIFY(fs::exists(gui.program.paths.dataRoot() / "2007" / kEntryTableFile));
         QCOMPARE(entryCount(gui.program.paths.dataRoot() / "2008"), std::int64_t(1));
-        QCOMPARE(readBytes(gui.program.paths.dataRoot() / "tango.txt"), std::string("家賃\r\n"));
-        QCOMPARE(readBytes(gui.home / "tango.txt"), std::string("電気代\r\n"));
-        // The data replaced are the automatic backup of that minute: the close made no other.
+        // The word list went back to the home folder, where the backup took it from.
+        QVERIFY(!fs::exists(gui.program.paths.dataRoot() / "tango.txt"));
+        QCOMPARE(readBytes(gui.home / "tango.txt"), std::string("家賃\r\n"));
+        // The data replaced, with the word list of that moment, are the automatic backup of that
+        // minute: the close made no other and removed none.
         QCOMPARE(folderNames(gui.home / "AutoBackUp"), QStringList({"200808211600"}));
         QCOMPARE(entryCount(gui.home / "AutoBackUp" / "200808211600" / "2008"), std::int64_t(2));
+        QCOMPARE(readBytes(gui.home / "AutoBackUp" / "200808211600" / "tango.txt"),
+                 std::string("電気代\r\n"));
 
         // The next start opens the restored years.
         auto program = gui.restart();
@@ -525,10 +530,11 @@ class BackupTest : public QObject {
             closeAt(hhmm);
         QCOMPARE(folderNames(automatic),
                  QStringList({"200808210902", "200808210903", "200808210904"}));
-        // A file of the user's counts as an entry and is never removed.
+        // A file of the user's is neither counted nor removed.
         writeBytes(automatic / "memo.txt", "mine");
         closeAt(905);
-        QCOMPARE(folderNames(automatic), QStringList({"200808210904", "200808210905", "memo.txt"}));
+        QCOMPARE(folderNames(automatic),
+                 QStringList({"200808210903", "200808210904", "200808210905", "memo.txt"}));
         QCOMPARE(entryCount(automatic / "200808210905" / "2008"), std::int64_t(0));
 
         // "しない": no folder is made or changed.
@@ -547,6 +553,52 @@ class BackupTest : public QObject {
         QVERIFY(startMainMenu(menu));
         QVERIFY(waitFor([&] { return !menu.isVisible(); }));
         QVERIFY(!fs::exists(gui.home / "AutoBackUp"));
+    }
+
+    void interruptedRestoreIsFinishedAtTheNextStart() {
+        GuiProgram gui(20080821);
+        openYears(gui.program, {2008});
+        addEntry(gui.program, 20080105);
+        writeBytes(gui.home / "tango.txt", "家賃\r\n");
+        makeAutomaticBackup(gui.program.paths, kDefaultTablePassword, "200808211530");
+        addEntry(gui.program, 20080106);
+        writeBytes(gui.home / "tango.txt", "電気代\r\n");
+        // A restore that stops right after the books were exchanged, as a power cut would stop
+        // it: the word list and the replaced books are still in its work folder.
+        RestoreRequest request;
+        request.backup = gui.home / "AutoBackUp" / "200808211530";
+        request.dataRoot = gui.program.paths.dataRoot();
+        request.wordList = gui.home / "tango.txt";
+        request.keepIn = gui.home / "AutoBackUp";
+        request.password = kDefaultTablePassword;
+        request.stamp = "200808211600";
+        request.beforeStep = [](RestoreStep step) {
+            if (step == RestoreStep::WordList) throw FileError("電源が切れました");
+        };
+        QVERIFY(!restoreBackup(request).unfinished.empty());
+        QCOMPARE(readBytes(gui.home / "tango.txt"), std::string("電気代\r\n"));
+
+        auto program = gui.restart();
+        registerWindows(*program);
+        gui.prompter.clear();
+        MainMenuWindow menu(*program);
+        QVERIFY(startMainMenu(menu));
+        QVERIFY(!gui.prompter.shown().empty());
+        const QString said = gui.prompter.shown().front().text;
+        QVERIFY2(said.startsWith(QStringLiteral("前回の復元は最後の片付けの前に終わっていたため、"
+                                                "続きを行いました。")),
+                 qPrintable(said));
+        QCOMPARE(readBytes(gui.home / "tango.txt"), std::string("家賃\r\n"));
+        QCOMPARE(folderNames(gui.home / "AutoBackUp"),
+                 QStringList({"200808211530", "200808211600"}));
+        QCOMPARE(readBytes(gui.home / "AutoBackUp" / "200808211600" / "tango.txt"),
+                 std::string("電気代\r\n"));
+        for (const QString& name : folderNames(gui.home.path()))
+            QVERIFY2(!name.startsWith(QStringLiteral(".tobira-")), qPrintable(name));
+        // The restored books are open.
+        QCOMPARE(
+            scalar(program->store.db(), "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0"),
+            std::int64_t(1));
     }
 
     void failedAutomaticBackupIsSaidAndTheProgramEnds() {
