@@ -235,7 +235,7 @@ void drawFront(Facsimile& f) {
     }
     const FieldLayout filed = f.field("日付");
     const FieldLayout filedEra = f.field(kFilingEraField);
-    f.label(filedEra.left - 125, filed.top - 10, 120, filed.font + 20, QStringLiteral("提出日"), 32,
+    f.label(filedEra.left - 130, filed.top - 10, 120, filed.font + 20, QStringLiteral("提出日"), 32,
             Qt::AlignRight);
     dateBoxes(f, filed, {QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")});
 
