@@ -19,6 +19,10 @@ constexpr int kCashItemId = 2;
 constexpr int kIncomeClass = 9;
 constexpr int kSalesLine = 1;
 
+ItemPlace placeOf(int classNumber, const ItemRow& row) {
+    return {classNumber, row.statementLine, row.id};
+}
+
 std::string listOfNames(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& name : names) out += (out.empty() ? "" : "、") + ("「" + name + "」");
@@ -77,7 +81,6 @@ void AccountItemsEditor::load(int classNumber, bool classDebitSide) {
                       " KoteiChk, sinkokusyo FROM KamokuTable WHERE Kamokubun=? AND Kamokubun IS NOT NULL"
                       " AND PASSWORDCHK=0";
     if (!chartLink_) sql += " AND IFNULL(KarteUriageChk,0)=0";
-    sql += " ORDER BY Kamokubun, sinkokusyo, Kamokuid";
     Statement query = db_.prepare(sql);
     query.bind(1, classNumber);
     std::vector<ItemRow> rows;
@@ -90,9 +93,13 @@ void AccountItemsEditor::load(int classNumber, bool classDebitSide) {
         row.chartSales = fieldBoolean(query.value(4));
         row.displayChangeable = fieldBoolean(query.value(5));
         row.fixed = fieldBoolean(query.value(6));
-        row.statementLine = static_cast<int>(fieldInteger(query.value(7)));
+        if (!query.isNull(7)) row.statementLine = static_cast<int>(fieldInteger(query.value(7)));
         row.state = RowState::Stored;
     }
+    // In the order of every other list, so that the grid and the entry lists agree.
+    std::stable_sort(rows.begin(), rows.end(), [classNumber](const ItemRow& a, const ItemRow& b) {
+        return placedBefore(placeOf(classNumber, a), placeOf(classNumber, b));
+    });
     // Read first: a class that cannot be read leaves the editor as it was.
     rows_ = std::move(rows);
     classNumber_ = classNumber;
@@ -112,9 +119,18 @@ int AccountItemsEditor::add(std::string name) {
     row.name = std::move(name);
     row.shown = true;
     row.state = RowState::New;
-    rows_.push_back(std::move(row));
+    if (classNumber_ == kIncomeClass) row.statementLine = kSalesLine;
+    // Where the item will stand once registered, as the entry lists will show it: a new item
+    // has no statement line (but in the income class) and comes before the stored ones.
+    const ItemPlace place = placeOf(classNumber_, row);
+    const int classNumber = classNumber_;
+    const auto at = std::upper_bound(rows_.begin(), rows_.end(), place,
+                                     [classNumber](const ItemPlace& p, const ItemRow& r) {
+                                         return placedBefore(p, placeOf(classNumber, r));
+                                     });
+    const auto inserted = rows_.insert(at, std::move(row));
     dirty_ = true;
-    return static_cast<int>(rows_.size());
+    return static_cast<int>(inserted - rows_.begin()) + 1;
 }
 
 std::string AccountItemsEditor::renameRefusal(int r) const {

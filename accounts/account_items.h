@@ -66,7 +66,8 @@ struct ItemRow {
     bool chartSales = false;
     bool displayChangeable = false; // 表示変更; never set on an added row
     bool fixed = false;
-    int statementLine = 0;
+    // None for an item the user added outside the income class: it comes first (placedBefore).
+    std::optional<int> statementLine;
 };
 
 // A class the window lists: shown classes 2 to 19.

@@ -756,11 +756,7 @@ void CashBookWindow::printLedger() {
     PrintRequest& request = program_.state.printRequest;
     request = PrintRequest{};
     request.kind = std::string(print_kinds::Ledger);
-    for (int row = 0; row < page.rowCount(); ++row) {
-        std::vector<std::string> cells;
-        for (int c = 0; c < page.columnCount(); ++c) cells.push_back(row == 0 ? page.header(c) : page.cell(row, c));
-        request.grid.push_back(std::move(cells));
-    }
+    request.grid = ledgerPrintGrid(page);
     request.texts = printTexts(session_->item().name, trim(periodText(page)));
     program_.open(WindowId::PrintPreview, this);
     readOut(windowTitle().toStdString() + " ", currentRow(), currentColumn());

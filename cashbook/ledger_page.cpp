@@ -248,6 +248,25 @@ std::string LedgerPage::cell(int row, int column) const {
     return {};
 }
 
+std::vector<std::vector<std::string>> ledgerPrintGrid(const LedgerPage& page) {
+    std::vector<std::vector<std::string>> grid;
+    grid.reserve(static_cast<size_t>(page.rowCount()));
+    for (int row = 0; row < page.rowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < page.columnCount(); ++c) {
+            if (row == 0)
+                cells.push_back(page.header(c));
+            else if (page.isEntryRow(row) &&
+                     page.columns()[static_cast<size_t>(c)] == ColumnKey::No)
+                cells.push_back(std::to_string(row - 1));
+            else
+                cells.push_back(page.cell(row, c));
+        }
+        grid.push_back(std::move(cells));
+    }
+    return grid;
+}
+
 LedgerPage loadLedgerPage(YearStore& store, const LedgerItem& item, ViewKind kind,
                           const DisplayRange& range) {
     const int excluded = store.excludedItem();

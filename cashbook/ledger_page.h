@@ -192,6 +192,10 @@ int sideOf(int debitItem, int creditItem, const LedgerItem& item);
 // The debit and credit items an entry form saves: 入金 (side 0) raises the current item.
 std::pair<int, int> debitAndCredit(int side, const LedgerItem& item, int counterItem);
 
+// The page as it goes to paper or a PDF file: row 0 the headers, then every cell as shown but
+// the marks, which say where the user is working on screen and are nothing of the books.
+std::vector<std::vector<std::string>> ledgerPrintGrid(const LedgerPage& page);
+
 // Loads the page for the item and range: the entries, read once straight into the page, the
 // carried-forward amount before the range's first day, the balances and totals.
 LedgerPage loadLedgerPage(YearStore& store, const LedgerItem& item, ViewKind kind,

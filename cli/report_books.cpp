@@ -138,7 +138,9 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
 void writeBalances(YearStore& store, int date, Format format,
                    const std::function<void(std::string_view)>& sink) {
     const DisplayRange books = booksRange(store.period());
-    const int day = date != 0 ? date : books.to;
+    // Without a day: the year's last day, also in the newest year whose books run on into the
+    // next year's February.
+    const int day = date != 0 ? date : store.period().end;
     requireInBooks(books, day, day);
     const AccountCache& accounts = store.accounts();
     struct Line {

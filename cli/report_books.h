@@ -33,7 +33,7 @@ DisplayRange booksRange(const FiscalPeriod& period);
 void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, Format format,
                    const std::function<void(std::string_view)>& sink);
 
-// Every item whose balance at the end of the day (0: the last day of the books) is not zero,
+// Every item whose balance at the end of the day (0: the year's last day) is not zero,
 // class by class in the program's order, each counted the way its ledger counts it.
 void writeBalances(YearStore& store, int date, Format format,
                    const std::function<void(std::string_view)>& sink);

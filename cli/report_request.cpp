@@ -34,59 +34,92 @@ int parseDateArgument(std::string_view text) {
     return date;
 }
 
+namespace {
+
+// A word of the command line that starts with "--" (or is "-h"), its value split off or taken
+// from the next word.
+struct Option {
+    std::string name;
+    std::string value;
+    bool hasInline = false;
+};
+
+bool takesValue(std::string_view option) {
+    return option == "--home" || option == "--year" || option == "--from" || option == "--to" ||
+           option == "--date";
+}
+
+} // namespace
+
 ReportRequest parseArguments(const std::vector<std::string>& args) {
+    // Options may stand anywhere, before the command too (tobira-report --home DIR balance), as
+    // most tools take them; a word after "--" is never an option.
+    std::vector<Option> options;
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || (arg.rfind("--", 0) != 0 && arg != "-h")) {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") return ReportRequest{};
+        Option option{arg, {}, false};
+        if (const size_t equals = arg.find('='); equals != std::string::npos) {
+            option.name = arg.substr(0, equals);
+            option.value = arg.substr(equals + 1);
+            option.hasInline = true;
+        } else if (takesValue(arg)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                throw UsageError(arg + " のあとに値を書いてください。");
+            option.value = args[++i];
+        }
+        options.push_back(std::move(option));
+    }
+
     ReportRequest request;
-    if (args.empty()) throw UsageError("何を書き出すか（register か balance）を指定してください。");
-    size_t i = 0;
-    const std::string& command = args[i++];
+    if (words.empty())
+        throw UsageError("何を書き出すか（register か balance）を指定してください。");
+    const std::string& command = words.front();
     if (command == "register")
         request.command = Command::Register;
     else if (command == "balance")
         request.command = Command::Balance;
-    else if (command == "help" || command == "--help" || command == "-h")
+    else if (command == "help")
         return request;
     else
         throw UsageError("「" + command +
                          "」は知らないコマンドです。register か balance を指定してください。");
 
-    auto value = [&](const std::string& option) -> std::string {
-        if (i >= args.size() || args[i].empty())
-            throw UsageError(option + " のあとに値を書いてください。");
-        return args[i++];
-    };
-    while (i < args.size()) {
-        std::string option = args[i++];
-        std::string inlineValue;
-        bool hasInline = false;
-        if (const size_t equals = option.find('=');
-            option.rfind("--", 0) == 0 && equals != std::string::npos) {
-            inlineValue = option.substr(equals + 1);
-            option = option.substr(0, equals);
-            hasInline = true;
-        }
-        auto take = [&]() { return hasInline ? inlineValue : value(option); };
-        const bool forRegister = request.command == Command::Register;
-        if (option == "--csv" && !hasInline) {
+    const bool forRegister = request.command == Command::Register;
+    for (const Option& option : options) {
+        if (option.name == "--csv" && !option.hasInline) {
             request.csv = true;
-        } else if (option == "--home") {
-            request.home = take();
+        } else if (option.name == "--home") {
+            request.home = option.value;
             if (request.home.empty()) throw UsageError("--home のあとにフォルダを書いてください。");
-        } else if (option == "--year") {
-            const std::string year = take();
-            if (year.size() != 4 || !allDigits(year))
-                throw UsageError("年度「" + year + "」は 4 桁の西暦で書いてください。");
-            request.year = std::stoi(year);
-        } else if (option == "--from" && forRegister) {
-            request.from = parseDateArgument(take());
-        } else if (option == "--to" && forRegister) {
-            request.to = parseDateArgument(take());
-        } else if (option == "--date" && !forRegister) {
-            request.date = parseDateArgument(take());
-        } else if (option.rfind("--", 0) == 0 || !forRegister || !request.item.empty()) {
-            throw UsageError("「" + option + "」はこのコマンドでは使えません。");
+        } else if (option.name == "--year") {
+            if (option.value.size() != 4 || !allDigits(option.value))
+                throw UsageError("年度「" + option.value + "」は 4 桁の西暦で書いてください。");
+            request.year = std::stoi(option.value);
+        } else if (option.name == "--from" && forRegister) {
+            request.from = parseDateArgument(option.value);
+        } else if (option.name == "--to" && forRegister) {
+            request.to = parseDateArgument(option.value);
+        } else if (option.name == "--date" && !forRegister) {
+            request.date = parseDateArgument(option.value);
         } else {
-            request.item = option;
+            throw UsageError("「" + option.name + "」はこのコマンドでは使えません。");
         }
+    }
+    for (size_t w = 1; w < words.size(); ++w) {
+        if (!forRegister || !request.item.empty())
+            throw UsageError("「" + words[w] + "」はこのコマンドでは使えません。");
+        request.item = words[w];
     }
     if (request.command == Command::Register && request.item.empty())
         throw UsageError(

@@ -18,7 +18,7 @@ struct ReportRequest {
     // register: the first and last day; 0 = where the year's books begin and end.
     int from = 0;
     int to = 0;
-    // balance: the day the balances are taken at the end of; 0 = the last day of the books.
+    // balance: the day the balances are taken at the end of; 0 = the year's last day.
     int date = 0;
     bool csv = false;
     // --home; empty = TOBIRA_HOME or the program's folder, as for cashbook.

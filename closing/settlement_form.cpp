@@ -19,6 +19,16 @@ std::string formText(std::string_view text) {
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+// The return is named by the era in force on the year's last day, as the tax office names it:
+// 2019 is 令和元年分 (not 平成31), 1989 平成元年分; an era's first year is written 元.
+int yearEndOfReturn(int fiscalYearStart) {
+    return makeDate(yearOf(fiscalYearStart), 12, 31);
+}
+std::string returnYearText(int fiscalYearStart) {
+    const int year = eraYear(yearEndOfReturn(fiscalYearStart));
+    return year == 1 ? std::string("元") : std::to_string(year);
+}
+
 // The amount of a cell as digits and minus sign; empty for an empty cell.
 std::string amountDigits(const std::string& cell) { return cell.empty() ? std::string() : digitsText(cell); }
 
@@ -81,7 +91,7 @@ FormData settlementFormData(std::string_view layoutText, int side, const FormInp
                             twoDigits(dayOf(in.filingDate));
                 else value = "";
                 break;
-            case 4: value = std::to_string(eraYear(in.fiscalYearStart)); break;
+            case 4: value = returnYearText(in.fiscalYearStart); break;
             case 5: value = formText(b.address); break;
             case 6: value = formText(b.businessType); break;
             case 7: value = formText(in.tradeName); break;
@@ -94,6 +104,11 @@ FormData settlementFormData(std::string_view layoutText, int side, const FormInp
             const std::string amount = statementAmount(i <= 2 ? 4 : 6);
             if (!amount.empty()) value = amount;
         }
+        // The era words by name, wherever the layout puts them.
+        if (!value && asciiLowered(field.name) == kYearEraField)
+            value = eraName(yearEndOfReturn(in.fiscalYearStart));
+        else if (!value && asciiLowered(field.name) == kFilingEraField)
+            value = eraName(in.filingDate);
         if (value) line += ",D=" + *value;
         data.text += line + "\r\n";
         data.fieldList += (data.fieldList.empty() ? "" : ",") + field.name;
@@ -119,6 +134,13 @@ FormData settlementFormData(std::string_view layoutText, int side, const FormInp
                              months + "\r\n";
             }
         }
+        // The special circumstances, one data line per line of the text; blank lines at the end
+        // would only push nothing down.
+        std::vector<std::string> memo = splitLines(in.memo);
+        while (!memo.empty() && trim(memo.back()).empty())
+            memo.pop_back();
+        for (size_t n = 0; n < memo.size(); ++n)
+            data.text += memoLineName(static_cast<int>(n) + 1) + "=" + memo[n] + "\r\n";
     } else if (in.rents) {
         const char* letters[] = {"A", "B"};
         for (int row = 1; row <= kFormRentRows; ++row) {

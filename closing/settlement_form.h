@@ -13,16 +13,21 @@
 //   "=", its layout (the first line of the whole file with that name, letter case ignored),
 //   and "," + "D=" + data where the side and number call for it:
 //     front 3  the filing date as six digits (era year, month, day; two digits each)
-//     front 4  the era year of the fiscal year's first day, no leading zero
+//     front 4  the year of the return: the era year of the year's last day, no leading zero,
+//              "元" for an era's first year (2019: 元, as in 令和元年分)
 //     front 5–10  address, business type, trade name, user name, home and office telephone
 //                 (",D=" also when empty)
 //     back 1, 2   the digits of line ④ (total income); nothing when the line is empty
 //     back 3, 4   the digits of line ⑥ (purchases), the same way
+//   and, by name on either side: "年分元号" the era of the year's last day (令和 for 2019),
+//   "提出日元号" the era of the filing date; the form images carry no era word of their own;
 // - front only, the statement lines n = 1 … 38: n "=" name "," amount, the name only for lines
 //   28–32 (written by the user on the form), the amount as its digits and minus sign ("" for an
 //   empty line);
 // - front only, the first three family employees with months: "A", "B", "C" "=" name "," age
 //   "," relationship "," months;
+// - front only, the special circumstances of the year (the memo as shown), one line each:
+//   "特殊事情1" "=" first line, "特殊事情2" … (blank lines at the end left out);
 // - back only, the first two rent rows with a rent: "A", "B" "=" landlord "," address ","
 //   property "," key money "," rent "," amount in expenses (the amounts as digits).
 // User texts never hold "," or a line end there: a "," becomes "，" so that the fields of a
@@ -62,6 +67,7 @@ struct FormInputs {
     const GridText* statement = nullptr; // the settlement's statement grid (lines 1–38)
     const GridText* employees = nullptr; // the family-employee grid
     const GridText* rents = nullptr;     // the rent grid
+    std::string memo;                    // 本年度における特殊事情, as the window shows it
 };
 
 struct FormData {

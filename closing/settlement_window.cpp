@@ -399,6 +399,7 @@ FormData SettlementWindow::formData(int side) const {
     inputs.statement = &statementText_;
     inputs.employees = &employeeText_;
     inputs.rents = &rentText_;
+    inputs.memo = memo_->toPlainText().toStdString();
     return settlementFormData(layout, side, inputs);
 }
 

@@ -185,7 +185,22 @@ int yearOf(int d) { return hasEightDigits(d) ? d / 10000 : 0; }
 int monthOf(int d) { return hasEightDigits(d) ? d / 100 % 100 : 0; }
 int dayOf(int d) { return hasEightDigits(d) ? d % 100 : 0; }
 
-int age(int birth, int reference) { return yearOf(reference) - yearOf(birth); }
+int age(int birth, int reference) {
+    const CalendarDate born = requireDate(birth), day = requireDate(reference);
+    // By the law on age reckoning one's age grows at the end of the day before the birthday,
+    // so the day that counts is the one after the reference: someone born on 1 January is a
+    // year older on 31 December, someone born on 29 February on 28 February.
+    CalendarDate next = day;
+    if (day.day < daysInMonth(day.year, day.month))
+        ++next.day;
+    else if (day.month < 12)
+        next = {day.year, day.month + 1, 1};
+    else
+        next = {day.year + 1, 1, 1};
+    const bool birthdayReached =
+        next.month > born.month || (next.month == born.month && next.day >= born.day);
+    return next.year - born.year - (birthdayReached ? 0 : 1);
+}
 
 std::string formatDate(int d, std::string_view kind) {
     if (d == 0) return {};

@@ -55,7 +55,9 @@ int dayDifference(int a, int b);
 int yearOf(int d);
 int monthOf(int d);
 int dayOf(int d);
-// Calendar years only: with a 31 December reference this is the age at year end.
+// The age on the reference day, as the law on age reckoning counts it: a year older at the end
+// of the day before each birthday (born 1 January 1993: 15 on 31 December 2007). DateError for
+// a date that is no calendar day.
 int age(int birth, int reference);
 
 std::string formatDate(int d, std::string_view kind);

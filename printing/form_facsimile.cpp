@@ -209,9 +209,22 @@ void usersCopyMark(Facsimile& f) {
     f.label(2700, 8, 210, 46, QStringLiteral("控　用"), 36);
 }
 
+// The box of the year's special circumstances around its field, its title above.
+void memoTable(Facsimile& f, const FieldLayout& memo) {
+    const double left = memo.left - 15, top = memo.top - 15;
+    const double width = memo.width + 30, height = memo.height + 30;
+    f.label(left, top - 50, width, 50, QStringLiteral("本年中における特殊事情"), 34, Qt::AlignLeft);
+    f.box(left, top, width, height, kThick);
+}
+
 void drawFront(Facsimile& f) {
+    // No era word on the image: the printout writes the era the dates are in (平成, 令和 …) into
+    // boxes of their own.
+    for (const std::string_view name : {kYearEraField, kFilingEraField}) {
+        const FieldLayout era = f.field(name);
+        f.box(era.left - 5, era.top - 12, era.width + 5, era.font + 24);
+    }
     const FieldLayout year = f.field("年分");
-    f.label(year.left - 130, year.top - 15, 125, year.font + 30, QStringLiteral("令和"), 56, Qt::AlignRight);
     f.box(year.left, year.top - 12, year.width, year.font + 24);
     f.label(year.left + year.width + 5, year.top - 15, 900, year.font + 30,
             QStringLiteral("年分　収支内訳書（一般用）"), 52, Qt::AlignLeft);
@@ -221,7 +234,9 @@ void drawFront(Facsimile& f) {
         dateBoxes(f, period, {QStringLiteral("月"), QStringLiteral("日")});
     }
     const FieldLayout filed = f.field("日付");
-    f.label(filed.left - 210, filed.top - 10, 205, filed.font + 20, QStringLiteral("提出日　令和"), 32, Qt::AlignRight);
+    const FieldLayout filedEra = f.field(kFilingEraField);
+    f.label(filedEra.left - 130, filed.top - 10, 120, filed.font + 20, QStringLiteral("提出日"), 32,
+            Qt::AlignRight);
     dateBoxes(f, filed, {QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")});
 
     infoCell(f, f.field("住所"), QStringLiteral("住　所"), 150);
@@ -241,9 +256,7 @@ void drawFront(Facsimile& f) {
     blankTable(f, left, 360, kRightEdge, employeesTop - 60, QStringLiteral("給料賃金の内訳"),
                {QStringLiteral("氏　名"), QStringLiteral("年齢"), QStringLiteral("従事月数"), QStringLiteral("支給額")},
                {left, left + 400, left + 530, left + 700}, 4);
-    const double employeesBottom = name.top - (name.rowGap - name.font) / 2.0 + 4 * name.rowGap;
-    blankTable(f, left, employeesBottom + 50, kRightEdge, 1960, QStringLiteral("本年中における特殊事情"),
-               {QStringLiteral("")}, {left}, 1);
+    memoTable(f, f.field("特殊事情"));
 }
 
 // A detail table whose last two rows are the totals the program fills in.

@@ -4,7 +4,6 @@
 #include "foundation/text.h"
 #include "printing/printout.h"
 
-
 namespace tobira {
 
 namespace {
@@ -18,6 +17,10 @@ int layoutNumber(const std::string& item) {
 }
 
 } // namespace
+
+std::string memoLineName(int n) {
+    return std::string(kMemoFieldWord) + std::to_string(n);
+}
 
 std::string formImageFile(int side, bool usersCopy) {
     return "印刷画像/1/決算" + std::to_string(side) + (usersCopy ? "B" : "A") + ".jpg";
@@ -45,6 +48,7 @@ FieldLayout parseFieldLayout(std::string_view layout) {
         case 'E': value = &field.lastLine; break;
         case 'O': value = &field.nameLeft; break;
         case 'K': value = &field.digitBoxes; break;
+        case 'H': value = &field.height; break;
         default: break;
         }
         if (value != nullptr) *value = layoutNumber(item);

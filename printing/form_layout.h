@@ -7,6 +7,7 @@
 //   D the data (the text after the item's first "=")
 //   S, E first and last line of an amount column            O x of a line's name box
 //   K the digit box the last character of an amount falls into
+//   H height of a box that holds several lines (特殊事情)
 // Every value but D is the integer of the item's digits and minus signs ("T=1520" → 1520,
 // none → 0); a later item with the same key replaces an earlier one; other items are ignored.
 #pragma once
@@ -22,6 +23,15 @@ namespace tobira {
 inline constexpr std::string_view kFormLayoutFile = "印刷画像/1/format.ini";
 // An amount row has ten digit boxes; a digit past the tenth is never drawn.
 inline constexpr int kAmountBoxes = 10;
+
+// The era words of the front, printed from the dates rather than carried by the image: the era
+// of the year's return (before 年分) and the era of the filing date (before its boxes).
+inline constexpr std::string_view kYearEraField = "年分元号";
+inline constexpr std::string_view kFilingEraField = "提出日元号";
+// A field whose name holds this is the box of the year's special circumstances; its text comes in
+// the form data's lines "特殊事情1", "特殊事情2" …, one line of the text each.
+inline constexpr std::string_view kMemoFieldWord = "特殊事情";
+std::string memoLineName(int n);
 
 // "印刷画像/1/決算" + side + "A" (the copy to hand in) or "B" (the user's copy) + ".jpg".
 std::string formImageFile(int side, bool usersCopy);
@@ -39,6 +49,7 @@ struct FieldLayout {
     int lastLine = 0;   // E
     int nameLeft = 0;   // O
     int digitBoxes = 0; // K
+    int height = 0;     // H
 };
 
 // An item whose digits and minus signs make no integer ("T=15-20").

@@ -2,7 +2,10 @@
 
 #include "foundation/text.h"
 #include "printing/jpeg_image.h"
+#include "printing/line_breaking.h"
 #include "printing/page_drawing.h"
+
+#include <algorithm>
 
 namespace tobira {
 
@@ -13,6 +16,8 @@ constexpr std::string_view kRentFields = "地代家賃住所,地代家賃氏名,
 constexpr int kMonthTotalPitch = 48;
 // A line name longer than this (five full-width characters) is wrapped in small type.
 constexpr int kShortNameBytes = 10;
+// The special circumstances take smaller type, down to this, before a line is left out.
+constexpr int kSmallestMemoFont = 24;
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -72,6 +77,22 @@ void amountRow(PageDrawer& d, const FieldLayout& f, std::string_view value, int 
         d.text(f.left + box * f.pitch, y, f.width, c, alignOf(f.align), f.font);
         ++box;
     }
+}
+
+// The special circumstances wrapped with Japanese line breaking in the box from (L, T), W wide
+// and H high, every line inside it: in the field's font, or smaller when the text needs the room.
+void memoBox(PageDrawer& d, const FieldLayout& f, std::string_view text) {
+    if (text.empty() || f.width <= 0) return;
+    int font = std::max(f.font, 1);
+    for (; font > kSmallestMemoFont; font -= 2) {
+        const PageFont face{"", font};
+        const size_t lines = wrapLines(text, f.width, [&](char32_t c) {
+                                 return d.canvas().textWidth(toUtf8(c), face);
+                             }).size();
+        // n lines end at (n − 1) × (font + gap) + font below the top.
+        if (static_cast<long long>(lines - 1) * (font + kWrappedLineGap) + font <= f.height) break;
+    }
+    d.wrappedText(f.left, f.top, f.width, f.height - font, text, font);
 }
 
 } // namespace
@@ -143,6 +164,14 @@ void FormPrintout::drawField(PageCanvas& canvas, const std::string& name, const 
         }
     } else if (contains(name, "収入") || contains(name, "仕入")) {
         plainText(d, f, formatAmount(integerOf(f.data), false), f.top);
+    } else if (contains(name, kMemoFieldWord)) {
+        std::string memo;
+        for (int n = 1;; ++n) {
+            const LayoutLine* line = findLayoutLine(data_, memoLineName(n));
+            if (line == nullptr) break;
+            memo += (n > 1 ? "\n" : "") + line->value;
+        }
+        memoBox(d, f, memo);
     } else if (name == "自" || name == "至") {
         pieces(d, f, f.data, f.top, 2);
     } else {

@@ -3,10 +3,13 @@
 #include "foundation/files.h"
 #include "printing/printout.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
@@ -21,6 +24,8 @@ struct JpegErrors {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     int warnings;
+    // The header claims a size no form image has (the message holds it).
+    bool tooLarge;
 };
 
 void exitWithError(j_common_ptr info) {
@@ -37,6 +42,16 @@ void keepWarning(j_common_ptr info, int level) {
     }
 }
 
+// A form image is an A4 page: scanned at 600 dots per inch it is 7016 × 4961 pixels, at 850
+// about 9930 × 7020. Larger sizes are refused before the picture is made, so a header that lies
+// about its size cannot take the machine's memory.
+constexpr unsigned kLongSide = 10000;
+constexpr unsigned kShortSide = 7100;
+
+bool oversized(unsigned width, unsigned height) {
+    return std::max(width, height) > kLongSide || std::min(width, height) > kShortSide;
+}
+
 [[noreturn]] void damaged(const std::filesystem::path& file, const char* detail) {
     throw PrintError("印刷画像のファイルが壊れているため読めません。\r\n" + file.string() +
                      "\r\n(" + detail + ")");
@@ -49,6 +64,7 @@ bool decodeInto(const std::vector<std::uint8_t>& bytes, RasterImage& image, Jpeg
     errors.manager.error_exit = exitWithError;
     errors.manager.emit_message = keepWarning;
     errors.warnings = 0;
+    errors.tooLarge = false;
     errors.message[0] = '\0';
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_decompress(&info);
@@ -57,6 +73,13 @@ bool decodeInto(const std::vector<std::uint8_t>& bytes, RasterImage& image, Jpeg
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (oversized(info.image_width, info.image_height)) {
+        std::snprintf(errors.message, sizeof errors.message, "%u×%u", info.image_width,
+                      info.image_height);
+        errors.tooLarge = true;
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
         info.jpeg_color_space != JCS_RGB) {
         std::snprintf(errors.message, sizeof errors.message, "%s",
@@ -70,7 +93,13 @@ bool decodeInto(const std::vector<std::uint8_t>& bytes, RasterImage& image, Jpeg
     image.width = static_cast<int>(info.output_width);
     image.height = static_cast<int>(info.output_height);
     const size_t stride = static_cast<size_t>(image.width) * 4;
-    image.pixels.resize(stride * static_cast<size_t>(image.height));
+    try {
+        image.pixels.resize(stride * static_cast<size_t>(image.height));
+    } catch (const std::bad_alloc&) {
+        std::snprintf(errors.message, sizeof errors.message, "%s", "メモリが足りません");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = image.pixels.data() + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
@@ -113,7 +142,14 @@ bool encodeInto(int width, int height, const std::vector<std::uint8_t>& grey, in
 RasterImage decodeJpeg(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& file) {
     RasterImage image;
     JpegErrors errors;
-    if (!decodeInto(bytes, image, errors)) damaged(file, errors.message);
+    if (!decodeInto(bytes, image, errors)) {
+        if (errors.tooLarge)
+            throw PrintError("印刷画像が大きすぎるため読めません。\r\n" + file.string() + "\r\n(" +
+                             errors.message + " 画素。用紙の画像は長い辺が" +
+                             std::to_string(kLongSide) + "画素、短い辺が" +
+                             std::to_string(kShortSide) + "画素までです)");
+        damaged(file, errors.message);
+    }
     return image;
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/field_value.h"
 
+#include <algorithm>
+
 namespace tobira {
 
 namespace {
@@ -9,6 +11,20 @@ namespace {
 bool inRange(int number) { return number >= 1 && number <= kClassCount; }
 
 } // namespace
+
+bool placedBefore(const ItemPlace& a, const ItemPlace& b) {
+    if (a.classNumber != b.classNumber) return a.classNumber < b.classNumber;
+    if (a.statementLine != b.statementLine)
+        return !a.statementLine || (b.statementLine && *a.statementLine < *b.statementLine);
+    // Not stored yet: after every stored item of its place.
+    if ((a.id == 0) != (b.id == 0)) return b.id == 0;
+    return a.id < b.id;
+}
+
+ItemPlace placeOf(const KamokuType& item) {
+    return {item.classNumber,
+            item.hasStatementLine ? std::optional<int>(item.statementLine) : std::nullopt, item.id};
+}
 
 void AccountCache::loadClasses(Connection& db) {
     Statement rows = db.prepare("SELECT Kamokubun, KamokubunName, Taisyaku, HyoujiChk"
@@ -29,8 +45,7 @@ void AccountCache::loadItems(Connection& db) {
     Statement rows = db.prepare(
         "SELECT Kamokubun, Kamokuid, KamokuName, KisyuKingaku1, Taisyaku, HyoujiChk,"
         " HyoujiHenkoChk, \"Key\", HensyuChk, KoteiChk, KarteUriageChk, sinkokusyo, siyochk"
-        " FROM KamokuTable WHERE Kamokubun IS NOT NULL AND PASSWORDCHK=0"
-        " ORDER BY Kamokubun, sinkokusyo, Kamokuid");
+        " FROM KamokuTable WHERE Kamokubun IS NOT NULL AND PASSWORDCHK=0");
     while (rows.step()) {
         KamokuType item;
         item.classNumber = static_cast<int>(fieldInteger(rows.value(0)));
@@ -44,12 +59,19 @@ void AccountCache::loadItems(Connection& db) {
         item.editable = fieldBoolean(rows.value(8));
         item.fixed = fieldBoolean(rows.value(9));
         item.chartSales = fieldBoolean(rows.value(10));
+        item.hasStatementLine = !rows.isNull(11);
         item.statementLine = static_cast<int>(fieldInteger(rows.value(11)));
         item.inUse = fieldBoolean(rows.value(12));
         if (!inRange(item.classNumber)) continue;
         if (item.chartSales) chartSalesItemId_ = item.id;
         classes_[static_cast<size_t>(item.classNumber)].items.push_back(std::move(item));
     }
+    // One order everywhere: the lists, the grids, the reports and 科目設定 all take it from here.
+    for (KamokubunType& slot : classes_)
+        std::stable_sort(slot.items.begin(), slot.items.end(),
+                         [](const KamokuType& a, const KamokuType& b) {
+                             return placedBefore(placeOf(a), placeOf(b));
+                         });
 }
 
 const KamokubunType& AccountCache::classOf(int number) const {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,23 @@ struct KamokuType {
     bool chartSales = false;
     // Filled by the settlement and the year update, never loaded.
     std::int64_t yearTotal = 0;
-    int statementLine = 0;
+    int statementLine = 0; // 0 also when the item has none (sinkokusyo empty)
+    bool hasStatementLine = false;
     bool inUse = false;
 };
 
-// One account class (科目分類) with its items in cache order (statement line, then id).
+// Where an account item stands in every list, grid and report, 科目設定 included: by class, then
+// by statement line, an item without one (one the user added) first, then by id, the order in
+// which the items were added; an item not stored yet (id 0) after the stored ones.
+struct ItemPlace {
+    int classNumber = 0;
+    std::optional<int> statementLine;
+    int id = 0;
+};
+bool placedBefore(const ItemPlace& a, const ItemPlace& b);
+ItemPlace placeOf(const KamokuType& item);
+
+// One account class (科目分類) with its items in the order of placedBefore.
 struct KamokubunType {
     int number = 0;
     std::string name;

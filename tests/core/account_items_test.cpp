@@ -1,4 +1,6 @@
 #include "accounts/account_items.h"
+#include "cashbook/cash_book_session.h"
+#include "cashbook/entry_form_logic.h"
 
 #include "support/year_fixture.h"
 
@@ -57,6 +59,50 @@ TEST(AccountItems, ListsTheShownClassesFromTwoAndLoadsItemsInCacheOrder) {
     EXPECT_EQ(year.names(), (std::vector<std::string>{"売上", "家事消費", "雑収入"}));
     Items linked(9, true);
     EXPECT_EQ(linked.names(), (std::vector<std::string>{"売上", "治療費売上", "家事消費", "雑収入"}));
+}
+
+// One order everywhere: by class, statement line (an item the user added has none and comes
+// first), then id. 科目設定 shows an added item where it will stand, before and after registering,
+// as the entry form, the cash book's item menu and the caches list it.
+TEST(AccountItems, AnAddedItemStandsWhereEveryListPutsIt) {
+    Items year(2);
+    EXPECT_EQ(year.names(), (std::vector<std::string>{"普通預金"}));
+    EXPECT_EQ(year.editor.add("信用金庫"), 1);
+    EXPECT_EQ(year.editor.add("郵便貯金"), 2) << "after the first added one";
+    EXPECT_EQ(year.names(), (std::vector<std::string>{"信用金庫", "郵便貯金", "普通預金"}));
+    const std::vector<std::string> beforeRegistering = year.names();
+    year.editor.registerChanges();
+    year.store.loadCaches();
+    year.load(2);
+    EXPECT_EQ(year.names(), beforeRegistering);
+
+    const int cash = year.item("現金");
+    std::vector<std::string> cached, entryForm, itemMenu;
+    for (const KamokuType& item : year.store.accounts().classOf(2).items) cached.push_back(item.name);
+    for (const ListLine& line : itemLines(year.store.accounts(), 2, cash, 0).lines)
+        entryForm.push_back(line.caption);
+    CashBookSession book(year.store, 2, ViewKind::Day, 20080305);
+    for (const OfferedItem& item : book.offeredItems()) itemMenu.push_back(item.name);
+    EXPECT_EQ(cached, beforeRegistering);
+    EXPECT_EQ(entryForm, beforeRegistering);
+    EXPECT_EQ(itemMenu, beforeRegistering);
+
+    // An income item goes on line ① and stands among the items of that line, after them.
+    Items income(9);
+    EXPECT_EQ(income.editor.add("施術収入"), 2);
+    EXPECT_EQ(income.names(), (std::vector<std::string>{"売上", "施術収入", "家事消費", "雑収入"}));
+
+    // A statement line stored as text ("0") still sorts as the number it is, in the grid and
+    // in the caches alike.
+    Items mixed(3);
+    mixed.db().run("UPDATE KamokuTable SET sinkokusyo='0' WHERE KamokuName='未収金'");
+    mixed.store.loadCaches();
+    mixed.load(3);
+    const std::vector<std::string> order{"売掛金", "未収金", "商品", "前払金", "仮払金"};
+    EXPECT_EQ(mixed.names(), order);
+    std::vector<std::string> mixedCache;
+    for (const KamokuType& item : mixed.store.accounts().classOf(3).items) mixedCache.push_back(item.name);
+    EXPECT_EQ(mixedCache, order);
 }
 
 TEST(AccountItems, ClassWithoutItemsShowsOneEmptyRowThatTheFirstAddTakes) {

@@ -397,6 +397,37 @@ TEST(CashBookSession, MarksCopyPasteCutDelete) {
     EXPECT_TRUE(book.pasteEnabled());
 }
 
+// A mark says where the user works on screen: the printed page (and its PDF) never shows it.
+TEST(CashBookSession, MarksStayOffThePrintedPage) {
+    YearFixture year;
+    const int cash = year.item("現金"), sales = year.item("売上"), rent = year.item("地代家賃");
+    year.addEntry(20080305, cash, sales, 500, "売上");
+    year.addEntry(20080305, rent, cash, 200, "家賃");
+    year.addEntry(20080306, cash, sales, 300, "売上");
+    for (const ViewKind kind : {ViewKind::Day, ViewKind::Month}) {
+        CashBookSession book(year.store, 1, kind, 20080305);
+        const int entries = book.page().entryCount();
+        for (int row = 2; row <= entries + 1; ++row)
+            EXPECT_EQ(book.toggleMark(row), true);
+        const std::vector<std::vector<std::string>> printed = ledgerPrintGrid(book.page());
+        ASSERT_EQ(printed.size(), static_cast<size_t>(book.page().rowCount()));
+        for (int row = 0; row < book.page().rowCount(); ++row) {
+            for (int c = 0; c < book.page().columnCount(); ++c) {
+                const std::string shown =
+                    row == 0 ? book.page().header(c) : book.page().cell(row, c);
+                const std::string& paper =
+                    printed[static_cast<size_t>(row)][static_cast<size_t>(c)];
+                if (book.page().isEntryRow(row) && c == 0) {
+                    EXPECT_EQ(shown, std::to_string(row - 1) + "C");
+                    EXPECT_EQ(paper, std::to_string(row - 1)) << "row " << row;
+                } else {
+                    EXPECT_EQ(paper, shown) << "row " << row << " column " << c;
+                }
+            }
+        }
+    }
+}
+
 TEST(CashBookSession, ClosedPeriodCannotMark) {
     YearFixture year({2008, 2009});
     year.addEntry(20080305, year.item("現金"), year.item("売上"), 1);

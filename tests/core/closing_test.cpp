@@ -6,14 +6,18 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/ini_file.h"
+#include "printing/form_printout.h"
+#include "printing/recording_canvas.h"
 #include "store/control_row.h"
 #include "store/entries.h"
+#include "support/print_fixture.h"
 #include "support/year_fixture.h"
 #include "ui/program_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace tobira {
@@ -217,7 +221,7 @@ TEST(FamilyEmployeeDeduction, TheIncomeTaxRule) {
         {"a third of 2,000,000 for the spouse", {spouse40, son16}, 2000000, 666666 + 500000, true},
         {"aged exactly 15 counts", {employee("長男", 19931231, 12)}, 3000000, 500000, false},
         {"six months do not count", {employee("長男", 19931231, 6)}, 3000000, 0, false},
-        {"aged 14 does not count", {employee("次男", 19940101, 12)}, 3000000, 0, false},
+        {"aged 14 does not count", {employee("次男", 19940102, 12)}, 3000000, 0, false},
         {"no birth date does not count", {employee("配偶者", 0, 12)}, 3000000, 0, false},
         {"a loss year", {spouse40, son16}, -100, 0, true},
         {"no income at all", {spouse40}, 0, 0, true},
@@ -233,10 +237,40 @@ TEST(FamilyEmployeeDeduction, TheIncomeTaxRule) {
     EXPECT_EQ(capped.employees[0].allowed, 666666);
     EXPECT_EQ(capped.employees[1].allowed, 500000);
     EXPECT_EQ(capped.counting, 2);
-    const Deduction young = familyEmployeeDeduction({employee("次男", 19940101, 12), son16}, 3000000, 2008);
+    const Deduction young = familyEmployeeDeduction({employee("次男", 19940102, 12), son16}, 3000000, 2008);
     EXPECT_EQ(young.employees[0].standing, EmployeeStanding::TooYoung);
     EXPECT_EQ(young.counting, 1);
     EXPECT_EQ(young.total, 500000) << "only the counting employee shares ⑲";
+}
+
+// The age on 31 December as the law reckons it: born on 1 January, one is a year older on the
+// 31 December before; born on 29 February, on 28 February. The records show the same age.
+TEST(FamilyEmployeeDeduction, AgeOnTheLastDayOfTheYear) {
+    const int births[] = {19930101, 19921231, 19930102, 19920229, 19920301};
+    struct Case {
+        int year;
+        const char* ages[std::size(births)];
+    };
+    const Case cases[] = {
+        {2006, {"14才", "14才", "13才", "14才", "14才"}},
+        {2007, {"15才", "15才", "14才", "15才", "15才"}},
+        {2008, {"16才", "16才", "15才", "16才", "16才"}},
+    };
+    for (const Case& c : cases) {
+        for (size_t b = 0; b < std::size(births); ++b) {
+            const std::string what = std::to_string(births[b]) + " in " + std::to_string(c.year);
+            EXPECT_EQ(ageText(births[b], c.year), c.ages[b]) << what;
+            DependantList list({}, c.year);
+            list.add({"山田一郎", "長男", births[b], true});
+            EXPECT_EQ(DependantGrid(list).cell(1, 3), c.ages[b]) << what;
+            // Fifteen or more on 31 December: the employee counts.
+            const bool fifteen = std::stoi(c.ages[b]) >= kEmployeeMinimumAge;
+            const Deduction d = familyEmployeeDeduction({employee("長男", births[b], 12)}, 3000000, c.year);
+            EXPECT_EQ(d.total, fifteen ? kRelativeDeduction : 0) << what;
+            EXPECT_EQ(d.employees[0].standing, fifteen ? EmployeeStanding::Counts : EmployeeStanding::TooYoung)
+                << what;
+        }
+    }
 }
 
 TEST(FamilyEmployeeDeduction, WhatTheUserIsTold) {
@@ -465,6 +499,93 @@ TEST(SettlementForm, FrontAndBackData) {
     EXPECT_EQ(backLines[5], "住所=T=140") << "the front's layout";
     EXPECT_EQ(backLines[6], "A=大家，一郎,東京都,店舗,,120000,120000");
     EXPECT_EQ(formPrintNotice(2), "決算_裏の印刷プレビュー\r\n1枚目が提出用で2枚目が控えになっています");
+}
+
+// The special circumstances as the window shows them go on the front, one data line per line.
+TEST(SettlementForm, TheSpecialCircumstancesGoOnTheFront) {
+    const std::string layout = testing::shippedFormLayout();
+    FormInputs inputs;
+    inputs.filingDate = 20090310;
+    inputs.fiscalYearStart = 20080101;
+    inputs.memo = "台風で,4月は休業\n\n5月=再開\n\n";
+    const FormData front = settlementFormData(layout, 1, inputs);
+    EXPECT_NE(("," + front.fieldList + ",").find(",特殊事情,"), std::string::npos) << front.fieldList;
+    const std::vector<LayoutLine> lines = layoutLines(front.text);
+    auto valueOf = [&](int n) {
+        const LayoutLine* line = findLayoutLine(lines, memoLineName(n));
+        return line ? line->value : std::string("(none)");
+    };
+    EXPECT_EQ(valueOf(1), "台風で,4月は休業");
+    EXPECT_EQ(valueOf(2), "");
+    EXPECT_EQ(valueOf(3), "5月=再開");
+    EXPECT_EQ(valueOf(4), "(none)") << "blank lines at the end";
+    EXPECT_EQ(settlementFormData(layout, 2, inputs).text.find("特殊事情"), std::string::npos);
+    inputs.memo.clear();
+    EXPECT_EQ(settlementFormData(layout, 1, inputs).text.find(memoLineName(1)), std::string::npos);
+}
+
+// The era words and the year on the form follow the dates: the return is named by the era of the
+// year's last day (令和元年分 for 2019), the filing date by its own day; the images carry no era.
+TEST(SettlementForm, TheEraOnTheFormFollowsTheDates) {
+    const std::string layout = testing::shippedFormLayout();
+    struct Case {
+        int year;
+        int filed;
+        const char* yearText;
+        const char* yearEra;
+        const char* filedDigits;
+        const char* filedEra;
+    } cases[] = {
+        {1988, 19890107, "63", "昭和", "640107", "昭和"},
+        {1988, 19890310, "63", "昭和", "010310", "平成"},
+        {1989, 19890107, "元", "平成", "640107", "昭和"},
+        {1989, 19890108, "元", "平成", "010108", "平成"},
+        {1989, 19900315, "元", "平成", "020315", "平成"},
+        {2008, 20090310, "20", "平成", "210310", "平成"},
+        {2018, 20190430, "30", "平成", "310430", "平成"},
+        {2018, 20190501, "30", "平成", "010501", "令和"},
+        {2019, 20190430, "元", "令和", "310430", "平成"},
+        {2019, 20200316, "元", "令和", "020316", "令和"},
+        {2020, 20210315, "2", "令和", "030315", "令和"},
+        {2026, 20270315, "8", "令和", "090315", "令和"},
+    };
+    const std::vector<LayoutLine> fields = layoutLines(layout);
+    auto placeOf = [&](std::string_view name) { return parseFieldLayout(findLayoutLine(fields, name)->value); };
+    const RasterImage blank{1, 1, {255, 255, 255, 0}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.year) + " filed " + std::to_string(c.filed);
+        FormInputs inputs;
+        inputs.filingDate = c.filed;
+        inputs.fiscalYearStart = makeDate(c.year, 1, 1);
+        const FormData data = settlementFormData(layout, 1, inputs);
+        const std::vector<LayoutLine> lines = layoutLines(data.text);
+        auto dataOf = [&](std::string_view name) { return parseFieldLayout(findLayoutLine(lines, name)->value).data; };
+        EXPECT_EQ(dataOf("年分"), c.yearText) << what;
+        EXPECT_EQ(dataOf(kYearEraField), c.yearEra) << what;
+        EXPECT_EQ(dataOf("日付"), c.filedDigits) << what;
+        EXPECT_EQ(dataOf(kFilingEraField), c.filedEra) << what;
+        // On paper, on the copy to hand in and on the user's copy alike.
+        const FormPrintout printout(data.text, data.fieldList, 1, blank, blank);
+        for (const int page : {1, 2}) {
+            RecordingCanvas canvas;
+            printout.drawPage(page, canvas, PageColours::Printer);
+            auto printedAt = [&](std::string_view name, int piece = 0) {
+                const FieldLayout at = placeOf(name);
+                for (const DrawCall& call : canvas.texts())
+                    if (call.x == at.left + piece * at.pitch && call.y == at.top) return call.text;
+                return std::string("(nothing)");
+            };
+            EXPECT_EQ(printedAt(kYearEraField), c.yearEra) << what;
+            EXPECT_EQ(printedAt("年分"), c.yearText) << what;
+            EXPECT_EQ(printedAt(kFilingEraField), c.filedEra) << what;
+            EXPECT_EQ(printedAt("日付"), std::string(c.filedDigits).substr(0, 2)) << what;
+        }
+    }
+    // Only the front carries the year.
+    FormInputs backInputs;
+    backInputs.filingDate = 20090310;
+    backInputs.fiscalYearStart = 20080101;
+    EXPECT_EQ(settlementFormData(layout, 2, backInputs).text.find("平成"), std::string::npos);
 }
 
 // ---- the year update ----

@@ -40,6 +40,15 @@ TEST(ReportArguments, CommandLinesThatAreUnderstood) {
         {{"balance"}, Command::Balance, "", 0, 0, 0, false, "", 0},
         {{"balance", "--date", "20090228", "--csv", "--home=/x"}, Command::Balance, "", 0, 0, 20090228, true, "/x", 0},
         {{"--help"}, Command::Help, "", 0, 0, 0, false, "", 0},
+        // Options before the command, as most tools take them.
+        {{"--home", "/tmp/h", "balance"}, Command::Balance, "", 0, 0, 0, false, "/tmp/h", 0},
+        {{"--csv", "--year=2008", "register", "--to", "20080331", "現金"}, Command::Register, "現金", 0,
+         20080331, 0, true, "", 2008},
+        {{"--home=/x", "--date", "20080331", "balance", "--year", "2008"}, Command::Balance, "", 0, 0,
+         20080331, false, "/x", 2008},
+        {{"--home", "/h", "--help"}, Command::Help, "", 0, 0, 0, false, "", 0},
+        // After "--" a word is never an option.
+        {{"register", "--csv", "--", "--現金"}, Command::Register, "--現金", 0, 0, 0, true, "", 0},
     };
     for (const Case& c : cases) {
         const ReportRequest r = parseArguments(c.args);
@@ -73,6 +82,11 @@ TEST(ReportArguments, MistakesAreUsageErrors) {
         {"balance", "--csv=yes"},
         {"balance", "--home="},
         {"balance", "--verbose"},
+        {"--home", "/h"},                              // no command
+        {"--home"},                                    // no value
+        {"--from", "20080301", "balance"},             // register's option before the command
+        {"--year", "2008", "register"},                // no item
+        {"--csv", "journal"},
     };
     for (const auto& args : mistakes) {
         std::string line;
@@ -223,13 +237,19 @@ TEST(ReportBooks, BalancesAreTheNextDaysCarriedForwardAmounts) {
     year.addEntry(20080401, cash, chartSales, 999);
     year.addEntry(20090110, cash, sales, 700);
     // The chart link is off: the chart-sales entries count nowhere, as in the cash book.
-    EXPECT_EQ(balancesOf(year, 0, Format::Csv),
+    EXPECT_EQ(balancesOf(year, 20090228, Format::Csv),
               "\xEF\xBB\xBF"
               "分類,科目,残高\r\n"
               "現金,現金,11700\r\n"
               "預金,普通預金,-48000\r\n"
               "収入,売上,3700\r\n"
               "経費,地代家賃,50000\r\n");
+    // Without a day, the year's last day: the newest year's books run on into February, the
+    // balances do not.
+    const std::string yearEnd = balancesOf(year, 0, Format::Text);
+    EXPECT_EQ(yearEnd.substr(0, yearEnd.find('\n')), "残高 2008年12月31日現在");
+    EXPECT_NE(yearEnd.find("現金  現金       11,000\n"), std::string::npos) << yearEnd;
+    EXPECT_NE(yearEnd.find("収入  売上        3,000\n"), std::string::npos) << yearEnd;
     EXPECT_EQ(balancesOf(year, 20080331, Format::Text),
               "残高 2008年 3月31日現在\n"
               "分類  科目         残高\n"
@@ -239,8 +259,9 @@ TEST(ReportBooks, BalancesAreTheNextDaysCarriedForwardAmounts) {
               "経費  地代家賃   50,000\n");
     writeChartLink(year.db(), true);
     year.store.readControlRow();
-    const std::string linked = balancesOf(year, 0, Format::Csv);
+    const std::string linked = balancesOf(year, 20090228, Format::Csv);
     EXPECT_NE(linked.find("現金,現金,12699\r\n"), std::string::npos) << linked;
+    EXPECT_NE(balancesOf(year, 0, Format::Csv).find("現金,現金,11999\r\n"), std::string::npos);
     EXPECT_THROW(balancesOf(year, 20090301, Format::Csv), ReportError);
 }
 
@@ -277,6 +298,10 @@ TEST(ReportRun, ReadsTheBooksAndWritesNothing) {
     const Outcome balances = run({"balance", "--home", home});
     EXPECT_EQ(balances.status, 0) << balances.err;
     EXPECT_NE(balances.out.find("現金  現金  3,000\n"), std::string::npos) << balances.out;
+    EXPECT_EQ(balances.out.substr(0, balances.out.find('\n')), "残高 2008年12月31日現在");
+    const Outcome homeFirst = run({"--home", home, "balance"});
+    EXPECT_EQ(homeFirst.status, 0) << homeFirst.err;
+    EXPECT_EQ(homeFirst.out, balances.out);
     EXPECT_EQ(snapshot(year.home.path()), before) << "a report wrote to the home folder";
 
     const Outcome help = run({"--help"});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace tobira {
 namespace {
 
@@ -28,14 +30,40 @@ TEST(Dates, ArithmeticTable) {
         {"month end of February in 2000", monthEnd(20000210), 20000229},
         {"day difference", dayDifference(20080101, 20081231), 365},
         {"day difference backwards", dayDifference(20090301, 20080301), -365},
-        {"age at year end", age(19701231, 20081231), 38},
-        {"age one day younger", age(19710101, 20081231), 37},
         {"year of", yearOf(20080305), 2008},
         {"month of", monthOf(20080305), 3},
         {"day of", dayOf(20080305), 5},
         {"year of a short value", yearOf(2008035), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
+// One's age grows at the end of the day before the birthday (the law on age reckoning): born on
+// 1 January, a year older on 31 December; born on 29 February, a year older on 28 February.
+TEST(Dates, AgesAsTheLawReckonsThem) {
+    const int births[] = {19701231, 19710101, 19710102, 19920229,
+                          19930101, 19921231, 19930102, 19930301};
+    struct Case {
+        int reference;
+        int ages[std::size(births)];
+    };
+    const Case cases[] = {
+        {20071231, {37, 37, 36, 15, 15, 15, 14, 14}},
+        {20081231, {38, 38, 37, 16, 16, 16, 15, 15}},
+        {20061231, {36, 36, 35, 14, 14, 14, 13, 13}},
+        // Days inside the year: the birthday's eve counts, the day before it does not.
+        {20080227, {37, 37, 37, 15, 15, 15, 15, 14}},
+        {20080228, {37, 37, 37, 16, 15, 15, 15, 14}},
+        {20080229, {37, 37, 37, 16, 15, 15, 15, 15}},
+        {20090227, {38, 38, 38, 16, 16, 16, 16, 15}},
+        {20090228, {38, 38, 38, 17, 16, 16, 16, 16}},
+        {20071230, {37, 36, 36, 15, 14, 15, 14, 14}},
+    };
+    for (const Case& c : cases)
+        for (size_t b = 0; b < std::size(births); ++b)
+            EXPECT_EQ(age(births[b], c.reference), c.ages[b]) << births[b] << " on " << c.reference;
+    EXPECT_EQ(age(20081231, 20081231), 0) << "born on the day";
+    EXPECT_THROW(age(20080230, 20081231), DateError);
 }
 
 TEST(Dates, ConversionRejectsWhatIsNoDay) {

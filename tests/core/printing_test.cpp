@@ -308,7 +308,7 @@ TEST(PrintTexts, AnUnknownKindIsRefusedAndATitleKeepsItsPeriod) {
 // ---- the layout file ----
 
 TEST(FormLayout, ItemsAreReadAsTheirKeysSay) {
-    const FieldLayout a = parseFieldLayout("T=1520,L=300,W=48,F=40,P=48,A=2,G=80,S=11,E=16,O=1195,K=10,Z=9");
+    const FieldLayout a = parseFieldLayout("T=1520,L=300,W=48,F=40,P=48,A=2,G=80,S=11,E=16,O=1195,K=10,H=580,Z=9");
     EXPECT_EQ(a.top, 1520);
     EXPECT_EQ(a.left, 300);
     EXPECT_EQ(a.width, 48);
@@ -320,6 +320,7 @@ TEST(FormLayout, ItemsAreReadAsTheirKeysSay) {
     EXPECT_EQ(a.lastLine, 16);
     EXPECT_EQ(a.nameLeft, 1195);
     EXPECT_EQ(a.digitBoxes, 10);
+    EXPECT_EQ(a.height, 580);
     // No digits give 0; a later item replaces an earlier one; D keeps what follows its first
     // "=" up to the next comma; minus signs count.
     const FieldLayout b = parseFieldLayout("T=,L=5,L=7,D=a=b,D=0101,W=-3,x");
@@ -413,7 +414,11 @@ TEST(FormPrintout, TheFilingDateFillsThreeBoxesPApart) {
     const RecordingCanvas page = drawn(*printout, 1);
     const FieldLayout date = parseFieldLayout(findLayoutLine(layoutLines(form.layout), "日付")->value);
     std::vector<DrawCall> boxes = textsAt(page, date.top);
-    std::erase_if(boxes, [&](const DrawCall& c) { return c.x > date.left + 2 * date.pitch; });
+    // The era word stands left of the boxes.
+    const FieldLayout era = parseFieldLayout(findLayoutLine(layoutLines(form.layout), kFilingEraField)->value);
+    ASSERT_EQ(boxes.front().x, era.left);
+    EXPECT_EQ(boxes.front().text, "平成");
+    std::erase_if(boxes, [&](const DrawCall& c) { return c.x < date.left || c.x > date.left + 2 * date.pitch; });
     ASSERT_EQ(boxes.size(), 3u);
     const char* pieces[] = {"20", "03", "15"};
     for (int i = 0; i < 3; ++i) {
@@ -533,6 +538,56 @@ TEST(FormPrintout, TheBackPrintsTotalsWithSeparatorsAndTheRents) {
     EXPECT_EQ(page.findText("東京都千代田区1-2")->y, parseFieldLayout(findLayoutLine(lines, "地代家賃氏名")->value).top);
 }
 
+// The special circumstances (本年中における特殊事情) in their box: wrapped with Japanese line
+// breaking, each line of the text starting a line, in smaller type when the text needs the room,
+// every line inside the box.
+TEST(FormPrintout, TheSpecialCircumstancesWrapInsideTheirBox) {
+    FormFixture form;
+    const std::string kana = "あいうえおかきくけこ"; // ten full-width characters: one line at F=40
+    std::string long60, long200;
+    for (int i = 0; i < 6; ++i) long60 += kana;
+    for (int i = 0; i < 20; ++i) long200 += kana;
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines; // the data lines 特殊事情1, 2 …
+        int font;
+        std::vector<std::string> printed;
+    };
+    const Case cases[] = {
+        {"one short line", {"台風で休業"}, 40, {"台風で休業"}},
+        {"its own line breaks, a blank line kept", {kana + "さ", "", "再開"}, 40, {kana, "さ", "", "再開"}},
+        {"no line may start with 。", {"あいうえおかきくけこ。再開"}, 40, {"あいうえおかきくけ", "こ。再開"}},
+        {"smaller type to fit", {long60}, 32,
+         {long60.substr(0, 36), long60.substr(36, 36), long60.substr(72, 36), long60.substr(108, 36),
+          long60.substr(144)}},
+        {"the smallest type, then cut", {long200}, 24,
+         {long200.substr(0, 48), long200.substr(48, 48), long200.substr(96, 48), long200.substr(144, 48),
+          long200.substr(192, 48), long200.substr(240, 48)}},
+    };
+    for (const Case& c : cases) {
+        std::string text = "特殊事情=T=1000,L=100,W=400,H=200,F=40\r\n";
+        for (size_t n = 0; n < c.lines.size(); ++n)
+            text += memoLineName(static_cast<int>(n) + 1) + "=" + c.lines[n] + "\r\n";
+        const RecordingCanvas page = drawn(*form.printout(text, "特殊事情"), 1);
+        std::vector<DrawCall> calls = page.texts();
+        std::vector<std::string> printed(c.printed.size());
+        for (const DrawCall& call : calls) {
+            EXPECT_EQ(call.x, 100) << c.what;
+            EXPECT_EQ(call.width, 400) << c.what;
+            EXPECT_EQ(call.font.height, c.font) << c.what;
+            EXPECT_EQ(call.align, TextAlign::Left) << c.what;
+            EXPECT_LE(call.y + call.font.height, 1200) << c.what << ": below the box";
+            const int line = (call.y - 1000) / (c.font + kWrappedLineGap);
+            EXPECT_EQ(call.y, 1000 + line * (c.font + kWrappedLineGap)) << c.what;
+            ASSERT_LT(static_cast<size_t>(line), printed.size()) << c.what << ": " << call.text;
+            printed[static_cast<size_t>(line)] = call.text;
+        }
+        EXPECT_EQ(printed, c.printed) << c.what;
+    }
+    // Without the text nothing is drawn.
+    EXPECT_TRUE(drawn(*form.printout("特殊事情=T=1000,L=100,W=400,H=200,F=40\r\n", "特殊事情"), 1).texts().empty());
+}
+
 TEST(FormPrintout, BothPagesCarryTheSameValuesOnTheirOwnImage) {
     FormFixture form;
     const auto printout = form.printout(1, testing::fullFormValues());
@@ -607,6 +662,56 @@ TEST(JpegImage, AGreyPictureComesBackAsItsPixels) {
     EXPECT_GT(pixel(20, 2), 200);
     // Blue, green and red alike.
     EXPECT_EQ(image.pixels[static_cast<size_t>((2 * 40 + 20) * 4 + 1)], pixel(20, 2));
+}
+
+// A small JPEG whose header claims another size: what a damaged or hostile form image looks like.
+std::string jpegClaiming(const TempFolder& folder, unsigned width, unsigned height) {
+    writeGreyJpeg(folder / "small.jpg", 8, 8, std::vector<std::uint8_t>(64, 255), 90);
+    std::string bytes = readFileBytes(folder / "small.jpg");
+    const size_t frame = bytes.find("\xFF\xC0");
+    if (frame == std::string::npos) throw std::runtime_error("no frame header");
+    // FF C0, length (2), precision (1), then height and width, two bytes each, high byte first.
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    return bytes;
+}
+
+TEST(JpegImage, ASizeNoFormNeedsIsRefusedBeforeThePictureIsMade) {
+    TempFolder folder;
+    struct Case {
+        unsigned width, height;
+        bool tooLarge;
+    } cases[] = {
+        {20000, 20000, true}, // 1.6 GB for a few hundred bytes
+        {65500, 65500, true}, // the largest a JPEG can claim: more than memory holds
+        {10001, 100, true},
+        {100, 10001, true},
+        {7101, 7101, true},
+        {7016, 4961, false}, // A4 at 600 dpi: read, then refused as cut short
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::string bytes = jpegClaiming(folder, c.width, c.height);
+        EXPECT_LT(bytes.size(), 400u) << what;
+        testing::writeBytes(folder / "決算1A.jpg", bytes);
+        try {
+            decodeJpegFile(folder / "決算1A.jpg");
+            ADD_FAILURE() << what;
+        } catch (const PrintError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find((folder / "決算1A.jpg").string()), std::string::npos) << message;
+            EXPECT_EQ(message.find("大きすぎる") != std::string::npos, c.tooLarge) << message;
+            if (c.tooLarge)
+                EXPECT_NE(message.find(std::to_string(c.width) + "×" + std::to_string(c.height)),
+                          std::string::npos)
+                    << message;
+            else EXPECT_NE(message.find("壊れている"), std::string::npos) << message;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << what << ": " << e.what();
+        }
+    }
 }
 
 } // namespace

@@ -207,7 +207,9 @@ private slots:
         items.openClass("売掛金・商品等");
         answerInput(QStringLiteral("立替金"));
         press(Qt::Key_F2);
-        QCOMPARE(items.window->currentRow(), 6);
+        // Without a statement line the new item stands first, where every list will put it.
+        QCOMPARE(items.window->currentRow(), 1);
+        QCOMPARE(items.rowOf("立替金"), 1);
         QCOMPARE(items.action("delete")->text(), QStringLiteral("クリア(&D)\tCtrl+D"));
         gui.prompter.expect(Answer::Yes);
         press(Qt::Key_D, Qt::ControlModifier);
@@ -215,7 +217,7 @@ private slots:
         QCOMPARE(gui.prompter.shown().back().caption, QStringLiteral("確認"));
         QCOMPARE(items.window->model()->rowCount(), 5);
         QCOMPARE(items.rowOf("立替金"), 0);
-        QCOMPARE(items.window->currentRow(), 5);
+        QCOMPARE(items.window->currentRow(), 1);
         QCOMPARE(storedItems(gui.program), before);
     }
 
@@ -458,11 +460,13 @@ private slots:
         items.openClass("預金");
         answerInput(QStringLiteral("定期預金"));
         press(Qt::Key_F2);
-        items.window->setCursor(2, kItemKey);
+        // Without a statement line the new item comes first, before and after registering.
+        QCOMPARE(items.window->currentRow(), 1);
+        QCOMPARE(items.rowOf("定期預金"), 1);
+        items.window->setCursor(1, kItemKey);
         type(QStringLiteral("t"));
         gui.prompter.expect(Answer::Yes);
         press(Qt::Key_F5);
-        // Without a statement line the new item comes first; the cursor went with it.
         QCOMPARE(items.rowOf("定期預金"), 1);
         QCOMPARE(items.window->currentRow(), 1);
         QCOMPARE(items.row(1).state, RowState::Stored);

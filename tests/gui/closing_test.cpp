@@ -301,7 +301,8 @@ private slots:
         QCOMPARE(errorCaption, QString());
         QCOMPARE(spokenDate, QStringLiteral("平成04年01月01日"));
         QCOMPARE(cell(window->grid(), 1, 2), QStringLiteral("平成04年01月01日"));
-        QCOMPARE(cell(window->grid(), 1, 3), QStringLiteral("16才"));
+        // Born on 1 January 1992: 17 on 31 December 2008 (a year older on the eve of a birthday).
+        QCOMPARE(cell(window->grid(), 1, 3), QStringLiteral("17才"));
         QCOMPARE(window->grid()->model()->index(0, 4).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(cell(window->grid(), 1, 5), QStringLiteral("新規"));
         QCOMPARE(window->action(QStringLiteral("delete"))->text(), QStringLiteral("クリア"));

@@ -27,8 +27,10 @@
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QGraphicsView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -521,6 +523,10 @@ private slots:
         press(Qt::Key_PageDown);
         press(Qt::Key_PageUp);
         QVERIFY(book.action(QStringLiteral("print"))->isEnabled());
+        // A marked row shows its mark on screen, never on paper.
+        book.setCursor(2, 0);
+        press(Qt::Key_Space);
+        QCOMPARE(book.session().page().cell(2, 0), std::string("1C"));
         book.setCursor(3, 2);
         PrintRequest seen;
         std::string caption;
@@ -535,6 +541,7 @@ private slots:
         QCOMPARE(seen.texts, std::string("現金,2008年 3月 5日 水曜"));
         QCOMPARE(seen.grid.size(), size_t{5});
         QCOMPARE(seen.grid[0], (std::vector<std::string>{"No", "相手科目", "摘要", "入金", "出金", "残高"}));
+        QCOMPARE(seen.grid[2][0], std::string("1"));
         QCOMPARE(seen.grid[3][2], std::string("夕方の,売上"));
         QCOMPARE(seen.grid[4][0], std::string("集計金額"));
         QCOMPARE(caption, std::string("現金印刷 1/1ページ - とびらの白色申告"));
@@ -596,17 +603,32 @@ private slots:
         settlement.show();
         (void)QTest::qWaitForWindowActive(&settlement);
         settleAnnouncements();
+        // The special circumstances as typed (not stored yet) go on the form: Japanese through the
+        // input method, Enter for a new line.
+        settlement.memo()->setFocus();
+        for (const QString& part : {QStringLiteral("台風で4月は休業"), QStringLiteral("\n"), QStringLiteral("5月に再開")}) {
+            if (part == QStringLiteral("\n")) {
+                press(Qt::Key_Return);
+                continue;
+            }
+            QInputMethodEvent commit;
+            commit.setCommitString(part);
+            QApplication::sendEvent(keyTarget(), &commit);
+        }
+        QCOMPARE(settlement.memo()->toPlainText(), QStringLiteral("台風で4月は休業\n5月に再開"));
         for (const int side : {1, 2}) {
             gui.prompter.clear();
             PrintRequest seen;
             std::string caption;
             bool colours = true;
             int pages = 0;
+            RecordingCanvas page;
             auto shown = whenModal<PrintPreviewWindow>([&](PrintPreviewWindow* w) {
                 seen = gui.program.state.printRequest;
                 caption = w->windowTitle().toStdString();
                 colours = w->colourMenu()->menuAction()->isVisible();
                 pages = w->printout().pageCount();
+                w->printout().drawPage(1, page, PageColours::Printer);
                 press(Qt::Key_Escape);
             });
             settlement.action(side == 1 ? QStringLiteral("printFront") : QStringLiteral("printBack"))->trigger();
@@ -623,7 +645,22 @@ private slots:
                 QVERIFY(seen.texts.find("屋号=T=") != std::string::npos);
                 QVERIFY(seen.texts.find(",D=とびら治療院\r\n") != std::string::npos);
                 QVERIFY(seen.texts.find("\r\n1=,3000000\r\n") != std::string::npos);
+                QVERIFY(seen.texts.find("\r\n特殊事情1=台風で4月は休業\r\n特殊事情2=5月に再開\r\n") != std::string::npos);
                 QCOMPARE(caption, std::string("決算_表_の印刷 1/2ページ - とびらの白色申告"));
+                // On the page: the memo in its box, the eras of 2008 and of the filing day.
+                const std::vector<LayoutLine> layout = layoutLines(shippedFormLayout());
+                auto at = [&](std::string_view name) { return parseFieldLayout(findLayoutLine(layout, name)->value); };
+                const auto memoLine = page.findText("台風で4月は休業");
+                QVERIFY(memoLine.has_value());
+                QCOMPARE(memoLine->x, at("特殊事情").left);
+                QCOMPARE(memoLine->y, at("特殊事情").top);
+                QVERIFY(page.findText("5月に再開").has_value());
+                const std::vector<DrawCall> eras = page.findTexts("平成");
+                QCOMPARE(eras.size(), size_t{2});
+                for (const std::string_view era : {kYearEraField, kFilingEraField})
+                    QVERIFY(std::any_of(eras.begin(), eras.end(), [&](const DrawCall& c) {
+                        return c.x == at(era).left && c.y == at(era).top;
+                    }));
             } else {
                 QCOMPARE(item(seen.formFields, 1), std::string("収入上記以外"));
                 QVERIFY(seen.texts.find("収入計=T=507,L=1010,W=410,F=36,A=2,D=3000000\r\n") != std::string::npos);
@@ -785,7 +822,10 @@ private slots:
             RecordingCanvas canvas;
             printout.drawPage(1, canvas, PageColours::Printer);
             const double s = kFormImageScale;
-            int fields = 0;
+            // The special circumstances fill a box of several lines: its frame is above the first
+            // line and below the last, not near each.
+            const FieldLayout memo = parseFieldLayout(findLayoutLine(layoutLines(layout), "特殊事情")->value);
+            int fields = 0, memoLines = 0;
             for (const DrawCall& text : canvas.texts()) {
                 if (text.text == " ") continue;
                 ++fields;
@@ -799,11 +839,20 @@ private slots:
                 QVERIFY2(greysIn(image, s, std::min<double>(ink.left(), text.x) - near, middleY, ink.left() + 1, middleY).first < 200,
                          qPrintable(what + " left"));
                 QVERIFY2(greysIn(image, s, right - 4, middleY, right + near, middleY).first < 200, qPrintable(what + " right"));
+                if (side == 1 && text.x == memo.left && text.y >= memo.top && text.y < memo.top + memo.height) {
+                    ++memoLines;
+                    QVERIFY2(text.y + text.font.height <= memo.top + memo.height, qPrintable(what + " inside"));
+                    QVERIFY2(greysIn(image, s, middleX, memo.top - 30, middleX, memo.top).first < 200, qPrintable(what + " frame above"));
+                    QVERIFY2(greysIn(image, s, middleX, memo.top + memo.height, middleX, memo.top + memo.height + 30).first < 200,
+                             qPrintable(what + " frame below"));
+                    continue;
+                }
                 QVERIFY2(greysIn(image, s, middleX, text.y - near, middleX, text.y + 2).first < 200, qPrintable(what + " above"));
                 QVERIFY2(greysIn(image, s, middleX, text.y + text.font.height - 2, middleX, text.y + text.font.height + near).first < 200,
                          qPrintable(what + " below"));
             }
             QVERIFY(fields > (side == 1 ? 300 : 10));
+            if (side == 1) QVERIFY(memoLines >= 4);
         }
     }
 };

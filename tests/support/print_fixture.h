@@ -93,6 +93,9 @@ inline std::string shippedFormLayout() { return fromCp932(readFileBytes(shippedF
 struct FormValues {
     std::string filingDate = "200315"; // era year, month, day
     std::string eraYear = "20";
+    std::string yearEra = "平成";   // the era of 年分
+    std::string filingEra = "平成"; // the era of the filing date
+    std::string memo;               // 本年中における特殊事情, lines separated by "\n"
     std::array<std::string, 6> business{"東京都千代田区千代田1-1", "鍼灸業", "とびら治療院", "扉太郎",
                                         "03-1111-2222", "03-3333-4444"};
     std::map<int, std::string> amounts;   // line → digits and minus sign
@@ -121,6 +124,8 @@ inline PrintRequest formRequest(std::string_view layout, int side, const FormVal
         if (side == 1 && i >= 5 && i <= 10) line += ",D=" + v.business[static_cast<size_t>(i - 5)];
         if (side == 2 && i <= 2 && !v.income.empty()) line += ",D=" + v.income;
         if (side == 2 && (i == 3 || i == 4) && !v.purchases.empty()) line += ",D=" + v.purchases;
+        if (field.name == kYearEraField) line += ",D=" + v.yearEra;
+        if (field.name == kFilingEraField) line += ",D=" + v.filingEra;
         text += line + "\r\n";
     }
     if (side == 1) {
@@ -135,6 +140,9 @@ inline PrintRequest formRequest(std::string_view layout, int side, const FormVal
             const auto& e = v.employees[j];
             text += std::string(letters[j]) + "=" + e[0] + "," + e[1] + "," + e[2] + "," + e[3] + "\r\n";
         }
+        int n = 0;
+        for (const std::string& memoLine : splitLines(v.memo))
+            if (!v.memo.empty()) text += memoLineName(++n) + "=" + memoLine + "\r\n";
     } else {
         const char* letters[] = {"A", "B"};
         for (size_t j = 0; j < v.rents.size() && j < 2; ++j) {
@@ -159,6 +167,9 @@ inline FormValues fullFormValues() {
     v.purchases = "-2500";
     v.rents = {{"大家一郎", "東京都千代田区1-2", "店舗", "100000", "1200000", "1200000"},
                {"大家次郎", "東京都港区3-4", "駐車場", "", "240000", "240000"}};
+    v.memo = "4月から6月まで、店舗の改装のため休業しました。\n"
+             "休業中も家賃と水道光熱費の基本料金は支払っていますので、経費に算入しています。\n"
+             "7月に再開しました。";
     return v;
 }
 
