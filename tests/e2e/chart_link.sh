@@ -119,13 +119,15 @@ press ctrl+F1
 await '2009年 3月度' "$at"
 at=$(mark)
 press ctrl+F1
-await $'speak\t2009年 1月 1日 木曜 ～ 2009年12月31日 木曜 '"$entries"'件' "$at"
+await '年間表示 2009年 1月 1日 木曜 ～ 2009年12月31日 木曜 '"$entries"'件' "$at"
 
-# The totals row: the chart's sum.
+# Ctrl+End: the last row's balance is the chart's sum; Down at the bottom reads the totals row.
 at=$(mark)
 press ctrl+End
-await "集計金額" "$at"
-await "$(with_commas "$total")" "$at"
+await "ﾐｷﾞﾊｼ 残高 $(with_commas "$total")" "$at"
+at=$(mark)
+press Down
+await "ｼﾀﾊｼ  集計金額 金額合計 $(with_commas "$total")" "$at"
 
 press Escape
 await $'speak\t収入の 確認' "$at"

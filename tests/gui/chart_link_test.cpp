@@ -148,7 +148,8 @@ private slots:
         QVERIFY(!linkChecked(menu));
         QCOMPARE(cashBookOpening(gui), std::string("2008年 3月15日 土曜 0件  繰越金額 0 現金"));
         QCOMPARE(openYear(gui.program, 1)->control().chartLink, false);
-        QCOMPARE(chartSalesEntries(gui.program), 3) << "the entries stay, they only stop counting";
+        // The entries stay; they only stop counting.
+        QCOMPARE(chartSalesEntries(gui.program), 3);
     }
 
     void entryHiddenWithoutAChartAndALinkLeftOnSwitchedOff() {
