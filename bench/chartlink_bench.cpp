@@ -19,7 +19,7 @@ constexpr const char* kPassword = "kqxwnpl";
 
 // A copy of the generated 10,000-entry year with the link on, and the charts beside it.
 class Practice {
-public:
+  public:
     static Practice& get() {
         static Practice practice;
         return practice;
@@ -31,10 +31,11 @@ public:
     const fs::path& folder() const { return folder_; }
     size_t treatments() const { return treatments_; }
 
-private:
+  private:
     Practice() {
         std::random_device device;
-        folder_ = fs::temp_directory_path() / ("tobira-chartlink-bench-" + std::to_string(device()));
+        folder_ =
+            fs::temp_directory_path() / ("tobira-chartlink-bench-" + std::to_string(device()));
         const fs::path data = fs::path(TOBIRA_SOURCE_DIR) / "data";
         const fs::path generated = benchYearFolder(10000);
         ensureGeneratedYear({10000}, generated, data);
@@ -98,7 +99,8 @@ void ImportAtFirstStart(benchmark::State& state) {
         const fs::path folder = practice.folder() / ("kartedat-fresh-" + std::to_string(++round));
         writeChartDatabase(folder, kPassword, practice.contents());
         state.ResumeTiming();
-        const ChartLinkStart result = startChartLink(practice.store(), {folder, kPassword}, 20090301);
+        const ChartLinkStart result =
+            startChartLink(practice.store(), {folder, kPassword}, 20090301);
         if (!result.imported) state.SkipWithError(result.failure.c_str());
     }
 }
@@ -109,10 +111,15 @@ void ReadDailyTakings(benchmark::State& state) {
     Practice& practice = Practice::get();
     ChartDatabase chart(practice.chart(state.range(0) == 1), kPassword);
     size_t days = 0;
-    for (auto _ : state) days = chart.dailyTakings(20080101, 20090228).size();
+    for (auto _ : state)
+        days = chart.dailyTakings(20080101, 20090228).size();
     state.counters["rows"] = static_cast<double>(days);
 }
-BENCHMARK(ReadDailyTakings)->ArgName("timelineIndex")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadDailyTakings)
+    ->ArgName("timelineIndex")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 // Opening the chart with the keys known: the check of both files.
 void OpenChart(benchmark::State& state) {

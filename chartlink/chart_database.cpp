@@ -44,12 +44,15 @@ std::string fileMessage(const fs::path& folder, const char* file, const std::str
     return text + "を読めません。\r\n" + why;
 }
 
-const std::string kBusyWords = "とびらのカルテが使用中です。とびらのカルテでの作業が終わってから、もう一度起動してください。";
+const std::string kBusyWords =
+    "とびらのカルテが使用中です。とびらのカルテでの作業が終わってから、もう一度起動してください。";
 const std::string kUnfinishedWriteWords =
-    "とびらのカルテの書き込みが途中で止まったままです。とびらのカルテを一度起動して終了してから、もう一度起動してください。";
+    "とびらのカルテの書き込みが途中で止まったままです。とびらのカルテを一度起動して終了してから、も"
+    "う一度起動してください。";
 const std::string kDamagedWords = "ファイルが壊れています。とびらのカルテで確かめてください。";
 const std::string kWrongPasswordWords =
-    "パスワードが違います。「Zuzad.ini」の［カルテ連携］パスワードに、とびらのカルテのパスワードを書いてください。";
+    "パスワードが違います。「Zuzad."
+    "ini」の［カルテ連携］パスワードに、とびらのカルテのパスワードを書いてください。";
 
 enum class FileState { Good, NotReadable, Damaged };
 
@@ -105,26 +108,33 @@ ChartDatabase::ChartDatabase(fs::path folder, const std::string& password)
             // beside it, and takes only the shared lock a reader takes.
             connection_.run(std::string("ATTACH DATABASE ? AS ") + table.schema + " KEY ?",
                             {fileUri(file, "mode=ro"), rawTableKey(password, *salt)});
-            Statement check = connection_.prepare(std::string("SELECT count(*) FROM ") + table.schema +
-                                                  ".sqlite_master WHERE type='table' AND name=?");
+            Statement check =
+                connection_.prepare(std::string("SELECT count(*) FROM ") + table.schema +
+                                    ".sqlite_master WHERE type='table' AND name=?");
             check.bind(1, table.table);
             check.step();
             const bool hasTable = check.integer(0) == 1;
-            Statement pages = connection_.prepare(std::string("PRAGMA ") + table.schema + ".page_count");
+            Statement pages =
+                connection_.prepare(std::string("PRAGMA ") + table.schema + ".page_count");
             pages.step();
-            Statement size = connection_.prepare(std::string("PRAGMA ") + table.schema + ".page_size");
+            Statement size =
+                connection_.prepare(std::string("PRAGMA ") + table.schema + ".page_size");
             size.step();
             // A truncated file is shorter than the pages its header counts.
             std::error_code ec;
-            if (static_cast<std::uintmax_t>(pages.integer(0) * size.integer(0)) > fs::file_size(file, ec))
+            if (static_cast<std::uintmax_t>(pages.integer(0) * size.integer(0)) >
+                fs::file_size(file, ec))
                 states[i] = FileState::Damaged;
             else if (!hasTable)
-                throw ChartReadError(fileMessage(folder_, table.file,
-                                                 "ファイルに表「" + std::string(table.table) + "」がありません。"));
+                throw ChartReadError(
+                    fileMessage(folder_, table.file,
+                                "ファイルに表「" + std::string(table.table) + "」がありません。"));
         } catch (const DatabaseError& error) {
             const int code = error.code() & 0xFF;
-            if (error.isBusy() || code == SQLITE_READONLY || code == SQLITE_CANTOPEN) fail(error, table.file);
-            states[i] = (error.code() & 0xFF) == SQLITE_NOTADB ? FileState::NotReadable : FileState::Damaged;
+            if (error.isBusy() || code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
+                fail(error, table.file);
+            states[i] = (error.code() & 0xFF) == SQLITE_NOTADB ? FileState::NotReadable
+                                                               : FileState::Damaged;
         }
     }
     // A file the password does not open while the other one opens is damaged; when neither
@@ -134,24 +144,32 @@ ChartDatabase::ChartDatabase(fs::path folder, const std::string& password)
     for (size_t i = 0; i < kChartTables.size(); ++i) {
         if (states[i] == FileState::Good) continue;
         const char* file = kChartTables[i].file;
-        if (states[i] == FileState::Damaged || anyGood) throw ChartReadError(fileMessage(folder_, file, kDamagedWords));
-        if (unreadable > 1) throw ChartReadError(fileMessage(folder_, nullptr, kWrongPasswordWords));
-        throw ChartReadError(fileMessage(folder_, file, "パスワードが違うか、ファイルが壊れています。"));
+        if (states[i] == FileState::Damaged || anyGood)
+            throw ChartReadError(fileMessage(folder_, file, kDamagedWords));
+        if (unreadable > 1)
+            throw ChartReadError(fileMessage(folder_, nullptr, kWrongPasswordWords));
+        throw ChartReadError(
+            fileMessage(folder_, file, "パスワードが違うか、ファイルが壊れています。"));
     }
 }
 
 void ChartDatabase::fail(const DatabaseError& error, const char* file) const {
     if (error.isBusy()) throw ChartReadError(fileMessage(folder_, file, kBusyWords));
     switch (error.code() & 0xFF) {
-    case SQLITE_READONLY: throw ChartReadError(fileMessage(folder_, file, kUnfinishedWriteWords));
+    case SQLITE_READONLY:
+        throw ChartReadError(fileMessage(folder_, file, kUnfinishedWriteWords));
     case SQLITE_CANTOPEN:
-        throw ChartReadError(fileMessage(folder_, file, "ファイルを開けません。読み取りの権限を確かめてください。"));
+        throw ChartReadError(
+            fileMessage(folder_, file, "ファイルを開けません。読み取りの権限を確かめてください。"));
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: throw ChartReadError(fileMessage(folder_, file, kDamagedWords));
+    case SQLITE_CORRUPT:
+        throw ChartReadError(fileMessage(folder_, file, kDamagedWords));
     case SQLITE_ERROR:
         // A table without a column this program reads.
-        throw ChartReadError(fileMessage(folder_, file, "表の形が違います（" + std::string(error.what()) + "）。"));
-    default: throw ChartReadError(fileMessage(folder_, file, error.what()));
+        throw ChartReadError(
+            fileMessage(folder_, file, "表の形が違います（" + std::string(error.what()) + "）。"));
+    default:
+        throw ChartReadError(fileMessage(folder_, file, error.what()));
     }
 }
 
@@ -170,14 +188,16 @@ std::vector<DailyTakings> ChartDatabase::dailyTakings(int from, int to) {
         fail(error, nullptr);
     }
     std::vector<size_t> order(takings.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (takings[a].date != takings[b].date) return takings[a].date < takings[b].date;
         return keys[a] < keys[b];
     });
     std::vector<DailyTakings> sorted;
     sorted.reserve(takings.size());
-    for (size_t i : order) sorted.push_back(std::move(takings[i]));
+    for (size_t i : order)
+        sorted.push_back(std::move(takings[i]));
     return sorted;
 }
 

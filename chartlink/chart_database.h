@@ -30,7 +30,7 @@ ChartSettings readChartSettings(const ProgramPaths& paths);
 // The chart database cannot be read: the message names the chart folder (and the file where one
 // is at fault) and says what to do.
 class ChartReadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -44,7 +44,7 @@ struct DailyTakings {
 };
 
 class ChartDatabase {
-public:
+  public:
     // True when the chart program's treatments table is in the folder: the chart link exists.
     static bool presentIn(const std::filesystem::path& folder);
 
@@ -60,7 +60,7 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
 
-private:
+  private:
     [[noreturn]] void fail(const DatabaseError& error, const char* file) const;
 
     std::filesystem::path folder_;

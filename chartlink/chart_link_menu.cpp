@@ -20,7 +20,9 @@ namespace {
 // How long the import may run before the user hears that it runs.
 constexpr int kMomentMs = 700;
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 } // namespace
 
@@ -46,7 +48,9 @@ void ChartLinkMenu::showMarks() {
     (program_.store.control().chartLink ? on_ : off_)->setChecked(true);
 }
 
-void ChartLinkMenu::hide() { menu_->menuAction()->setVisible(false); }
+void ChartLinkMenu::hide() {
+    menu_->menuAction()->setVisible(false);
+}
 
 void ChartLinkMenu::atStart() {
     const ChartSettings settings = readChartSettings(program_.paths);
@@ -64,11 +68,13 @@ void ChartLinkMenu::atStart() {
             error = std::current_exception();
         }
         done = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     QTimer moment;
     moment.setSingleShot(true);
-    connect(&moment, &QTimer::timeout, this, [this] { conventions_.announce(q(chartlink_words::Importing)); });
+    connect(&moment, &QTimer::timeout, this,
+            [this] { conventions_.announce(q(chartlink_words::Importing)); });
     moment.start(kMomentMs);
     if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
@@ -80,12 +86,13 @@ void ChartLinkMenu::atStart() {
     if (result.switchedOff) conventions_.message(q(chartlink_words::ChartMissing));
     if (result.readOnlySkipped) conventions_.message(q(chartlink_words::ReadOnlyYearNotImported));
     if (!result.failure.empty())
-        program_.prompter.ask(window_, QString::fromUtf8(kErrorCaption), q(result.failure), Buttons::Ok,
-                              BoxIcon::Error);
+        program_.prompter.ask(window_, QString::fromUtf8(kErrorCaption), q(result.failure),
+                              Buttons::Ok, BoxIcon::Error);
 }
 
 void ChartLinkMenu::yearOpened() {
-    menu_->menuAction()->setVisible(ChartDatabase::presentIn(readChartSettings(program_.paths).folder));
+    menu_->menuAction()->setVisible(
+        ChartDatabase::presentIn(readChartSettings(program_.paths).folder));
     showMarks();
 }
 

@@ -14,9 +14,10 @@ namespace tobira {
 
 class ChartLinkMenu : public QObject {
     Q_OBJECT
-public:
+  public:
     // Adds the entry to parentMenu, hidden until a year is open.
-    ChartLinkMenu(Program& program, WindowConventions& conventions, QMenu* parentMenu, QWidget* window);
+    ChartLinkMenu(Program& program, WindowConventions& conventions, QMenu* parentMenu,
+                  QWidget* window);
 
     QMenu* menu() const { return menu_; }
     QAction* onAction() const { return on_; }
@@ -34,7 +35,7 @@ public:
     // "する" (tag 1) or "しない" (tag 2). Refused in words in a year that cannot be edited.
     void switchLink(int tag);
 
-private:
+  private:
     void showMarks();
 
     Program& program_;

@@ -21,24 +21,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // The chart program's own layout; this program reads only some of the columns.
-constexpr const char* kPatientTableSql =
-    "CREATE TABLE chart.UserTable ("
-    " kkid INTEGER PRIMARY KEY,"
-    " namae1 CHARACTER(40),"
-    " namae2 CHARACTER(40),"
-    " tanjoubi INTEGER,"
-    " tourokubi INTEGER)";
-constexpr const char* kTreatmentTableSql =
-    "CREATE TABLE chart.sejyutuTable ("
-    " sejyutuid INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " kkid INTEGER,"
-    " timeline INTEGER,"
-    " num1 LARGEINT,"
-    " num2 LARGEINT,"
-    " num3 LARGEINT,"
-    " memo CHARACTER(100));"
-    "CREATE INDEX chart.sejyutuKkid ON sejyutuTable(kkid)";
-constexpr const char* kTimelineIndexSql = "CREATE INDEX chart.sejyutuTimeline ON sejyutuTable(timeline)";
+constexpr const char* kPatientTableSql = "CREATE TABLE chart.UserTable ("
+                                         " kkid INTEGER PRIMARY KEY,"
+                                         " namae1 CHARACTER(40),"
+                                         " namae2 CHARACTER(40),"
+                                         " tanjoubi INTEGER,"
+                                         " tourokubi INTEGER)";
+constexpr const char* kTreatmentTableSql = "CREATE TABLE chart.sejyutuTable ("
+                                           " sejyutuid INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                           " kkid INTEGER,"
+                                           " timeline INTEGER,"
+                                           " num1 LARGEINT,"
+                                           " num2 LARGEINT,"
+                                           " num3 LARGEINT,"
+                                           " memo CHARACTER(100));"
+                                           "CREATE INDEX chart.sejyutuKkid ON sejyutuTable(kkid)";
+constexpr const char* kTimelineIndexSql =
+    "CREATE INDEX chart.sejyutuTimeline ON sejyutuTable(timeline)";
 
 SqlParam optional(const std::optional<std::int64_t>& value) {
     return value ? SqlParam(static_cast<long long>(*value)) : SqlParam(nullptr);
@@ -51,12 +50,14 @@ SqlParam optional(const std::optional<std::string>& value) {
 fs::path temporaryFile(const fs::path& folder, const char* file) {
     std::string pattern = (folder / ("." + std::string(file) + ".new-XXXXXX")).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) throw FileError("ファイルを作成できません: " + pattern + " (" + std::strerror(errno) + ")");
+    if (fd < 0)
+        throw FileError("ファイルを作成できません: " + pattern + " (" + std::strerror(errno) + ")");
     ::close(fd);
     return pattern;
 }
 
-void writeTable(const fs::path& file, const std::string& password, const std::function<void(Connection&)>& fill) {
+void writeTable(const fs::path& file, const std::string& password,
+                const std::function<void(Connection&)>& fill) {
     Connection db;
     db.run("ATTACH DATABASE ? AS chart KEY ?", {file.string(), password});
     Transaction transaction(db);
@@ -68,7 +69,8 @@ void writeTable(const fs::path& file, const std::string& password, const std::fu
 void place(const fs::path& temporary, const fs::path& file) {
     // link never replaces a file that is already there.
     if (::link(temporary.c_str(), file.c_str()) != 0)
-        throw FileError("ファイルを置けません: " + file.string() + " (" + std::strerror(errno) + ")");
+        throw FileError("ファイルを置けません: " + file.string() + " (" + std::strerror(errno) +
+                        ")");
 }
 
 struct Reading {
@@ -104,7 +106,8 @@ constexpr std::array<Reading, 40> kGivenNames{{
     {"千尋", "ちひろ"},   {"美穂", "みほ"},     {"裕子", "ゆうこ"},   {"トメ", "とめ"},
 }};
 
-constexpr std::array<std::int64_t, 9> kTreatmentFees{1500, 2000, 2500, 3000, 3000, 3500, 4000, 5000, 6000};
+constexpr std::array<std::int64_t, 9> kTreatmentFees{1500, 2000, 2500, 3000, 3000,
+                                                     3500, 4000, 5000, 6000};
 constexpr std::array<std::int64_t, 5> kExtraFees{300, 500, 800, 1000, 1500};
 constexpr std::array<std::int64_t, 5> kGoods{500, 1000, 1200, 2000, 3000};
 
@@ -115,8 +118,8 @@ bool open(int date) {
 
 } // namespace
 
-void writeChartDatabase(const fs::path& folder, const std::string& password, const ChartContents& contents,
-                        bool timelineIndex) {
+void writeChartDatabase(const fs::path& folder, const std::string& password,
+                        const ChartContents& contents, bool timelineIndex) {
     makeFolders(folder);
     for (const char* file : {kTreatmentTableFile, kPatientTableFile}) {
         std::error_code ec;
@@ -130,8 +133,8 @@ void writeChartDatabase(const fs::path& folder, const std::string& password, con
     try {
         writeTable(patients, password, [&](Connection& db) {
             db.exec(kPatientTableSql);
-            Statement insert = db.prepare(
-                "INSERT INTO UserTable (kkid, namae1, namae2, tanjoubi, tourokubi) VALUES (?, ?, ?, ?, ?)");
+            Statement insert = db.prepare("INSERT INTO UserTable (kkid, namae1, namae2, tanjoubi, "
+                                          "tourokubi) VALUES (?, ?, ?, ?, ?)");
             for (const ChartPatient& p : contents.patients) {
                 insert.bindAll({p.id, optional(p.name), optional(p.kana),
                                 p.birthday ? SqlParam(p.birthday) : SqlParam(nullptr), nullptr});
@@ -142,10 +145,11 @@ void writeChartDatabase(const fs::path& folder, const std::string& password, con
         writeTable(treatments, password, [&](Connection& db) {
             db.exec(kTreatmentTableSql);
             if (timelineIndex) db.exec(kTimelineIndexSql);
-            Statement insert =
-                db.prepare("INSERT INTO sejyutuTable (kkid, timeline, num1, num2, num3) VALUES (?, ?, ?, ?, ?)");
+            Statement insert = db.prepare("INSERT INTO sejyutuTable (kkid, timeline, num1, num2, "
+                                          "num3) VALUES (?, ?, ?, ?, ?)");
             for (const ChartTreatment& t : contents.treatments) {
-                insert.bindAll({t.patient, t.date, optional(t.fee1), optional(t.fee2), optional(t.fee3)});
+                insert.bindAll(
+                    {t.patient, t.date, optional(t.fee1), optional(t.fee2), optional(t.fee3)});
                 insert.step();
                 insert.reset();
             }
@@ -186,7 +190,8 @@ ChartContents sampleChart(const SampleChartOptions& options) {
     // Two patients of one name, as every practice has sooner or later.
     if (options.patients >= 3) chart.patients.back().name = chart.patients.front().name;
 
-    const int perDay = options.visitsPerDay > 0 ? options.visitsPerDay : std::max(1, options.patients / 4);
+    const int perDay =
+        options.visitsPerDay > 0 ? options.visitsPerDay : std::max(1, options.patients / 4);
     const int lastDay = options.lastDay ? options.lastDay : todayDateInt();
     const int first = addDays(lastDay, 1 - options.days);
     for (int date = first; options.patients > 0 && date <= lastDay; date = addDays(date, 1)) {
@@ -194,10 +199,13 @@ ChartContents sampleChart(const SampleChartOptions& options) {
         const int visits = perDay / 2 + pick(perDay + 1);
         for (int v = 0; v < visits; ++v) {
             // Regulars come more often than the others.
-            const int patient = 1 + (chance(60) ? pick(std::max(1, options.patients / 5)) : pick(options.patients));
-            ChartTreatment treatment{patient, date, kTreatmentFees[static_cast<size_t>(pick(kTreatmentFees.size()))],
-                                     std::nullopt, std::nullopt};
-            if (chance(40)) treatment.fee2 = kExtraFees[static_cast<size_t>(pick(kExtraFees.size()))];
+            const int patient =
+                1 + (chance(60) ? pick(std::max(1, options.patients / 5)) : pick(options.patients));
+            ChartTreatment treatment{
+                patient, date, kTreatmentFees[static_cast<size_t>(pick(kTreatmentFees.size()))],
+                std::nullopt, std::nullopt};
+            if (chance(40))
+                treatment.fee2 = kExtraFees[static_cast<size_t>(pick(kExtraFees.size()))];
             if (chance(15)) treatment.fee3 = kGoods[static_cast<size_t>(pick(kGoods.size()))];
             // A visit only to buy goods.
             if (chance(3)) {

@@ -11,10 +11,10 @@
 namespace tobira {
 
 struct ChartPatient {
-    int id = 0;                       // kkid
-    std::optional<std::string> name;  // namae1
-    std::optional<std::string> kana;  // namae2, the reading
-    int birthday = 0;                 // tanjoubi, 0 for none
+    int id = 0;                      // kkid
+    std::optional<std::string> name; // namae1
+    std::optional<std::string> kana; // namae2, the reading
+    int birthday = 0;                // tanjoubi, 0 for none
 };
 
 struct ChartTreatment {

@@ -20,7 +20,8 @@ using namespace tobira;
 
 constexpr const char* kUsage =
     "使いかた: tobira-sample-chart フォルダ [--patients 人数] [--days 日数] [--until 最後の日]\n"
-    "                                       [--visits 一日の来院数] [--password パスワード] [--seed 数]\n"
+    "                                       [--visits 一日の来院数] [--password パスワード] "
+    "[--seed 数]\n"
     "とびらのカルテの形式で、見本の患者と施術のデータベースをフォルダに作ります。\n"
     "  --patients  患者の人数（既定 40）\n"
     "  --days      最後の日までの日数（既定 60、日曜と 1月1日～3日は休み）\n"
@@ -37,7 +38,9 @@ std::optional<long> wholeNumber(const std::string& text, long low, long high) {
 }
 
 std::optional<int> dateArgument(std::string text) {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '-' || c == '/'; }), text.end());
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](char c) { return c == '-' || c == '/'; }),
+        text.end());
     const auto value = wholeNumber(text, 18010101, 99981231);
     if (!value || !isValidDate(static_cast<int>(*value))) return std::nullopt;
     return static_cast<int>(*value);
@@ -64,14 +67,19 @@ int main(int argc, char** argv) {
         if (argument.rfind("--", 0) == 0) {
             if (i + 1 >= argc) return usage(argument + " の値がありません。");
             const std::string value = argv[++i];
-            if (argument == "--patients" || argument == "--days" || argument == "--visits" || argument == "--seed") {
+            if (argument == "--patients" || argument == "--days" || argument == "--visits" ||
+                argument == "--seed") {
                 const auto number = wholeNumber(value, argument == "--seed" ? 0 : 1,
                                                 argument == "--days" ? 36500 : 100000000);
                 if (!number) return usage(argument + " の「" + value + "」は使えません。");
-                if (argument == "--patients") options.patients = static_cast<int>(*number);
-                else if (argument == "--days") options.days = static_cast<int>(*number);
-                else if (argument == "--visits") options.visitsPerDay = static_cast<int>(*number);
-                else options.seed = static_cast<unsigned>(*number);
+                if (argument == "--patients")
+                    options.patients = static_cast<int>(*number);
+                else if (argument == "--days")
+                    options.days = static_cast<int>(*number);
+                else if (argument == "--visits")
+                    options.visitsPerDay = static_cast<int>(*number);
+                else
+                    options.seed = static_cast<unsigned>(*number);
             } else if (argument == "--until") {
                 const auto date = dateArgument(value);
                 if (!date) return usage("--until の「" + value + "」は日付として読めません。");
@@ -93,12 +101,13 @@ int main(int argc, char** argv) {
         const ChartContents chart = sampleChart(options);
         writeChartDatabase(*folder, password, chart);
         std::int64_t total = 0;
-        for (const ChartTreatment& t : chart.treatments) total += t.fee1.value_or(0) + t.fee2.value_or(0) + t.fee3.value_or(0);
-        std::cout << "とびらのカルテの見本を作りました: " << *folder << "\n患者 " << chart.patients.size()
-                  << " 人、施術 " << chart.treatments.size() << " 件（"
-                  << formatDate(addDays(options.lastDay, 1 - options.days), date_form::YearMonthDay) << "～"
-                  << formatDate(options.lastDay, date_form::YearMonthDay) << "）、料金の合計 " << formatAmount(total, true)
-                  << " 円\n";
+        for (const ChartTreatment& t : chart.treatments)
+            total += t.fee1.value_or(0) + t.fee2.value_or(0) + t.fee3.value_or(0);
+        std::cout << "とびらのカルテの見本を作りました: " << *folder << "\n患者 "
+                  << chart.patients.size() << " 人、施術 " << chart.treatments.size() << " 件（"
+                  << formatDate(addDays(options.lastDay, 1 - options.days), date_form::YearMonthDay)
+                  << "～" << formatDate(options.lastDay, date_form::YearMonthDay)
+                  << "）、料金の合計 " << formatAmount(total, true) << " 円\n";
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "tobira-sample-chart: " << error.what() << "\n";

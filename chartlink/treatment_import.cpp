@@ -8,7 +8,8 @@ namespace tobira {
 
 namespace {
 
-constexpr const char* kDeleteChartSalesSql = "DELETE FROM SiwakeTable WHERE kasikata=? AND PASSWORDCHK=0";
+constexpr const char* kDeleteChartSalesSql =
+    "DELETE FROM SiwakeTable WHERE kasikata=? AND PASSWORDCHK=0";
 constexpr const char* kInsertTakingsSql =
     "INSERT INTO SiwakeTable (Hizuke, karikata, kasikata, Kingaku, Tekiyou, Tourokubi, Kousinbi,"
     " PASSWORDCHK) VALUES (?, ?, ?, ?, ?, ?, ?, 0)";
@@ -38,7 +39,8 @@ ImportSummary importTreatmentSales(YearStore& year, ChartDatabase& chart, int to
     db.run(kDeleteChartSalesSql, {chartSales});
     Statement insert = db.prepare(kInsertTakingsSql);
     for (const DailyTakings& day : takings) {
-        insert.bindAll({day.date, kChartTakingsDebitItem, chartSales, static_cast<long long>(day.total),
+        insert.bindAll({day.date, kChartTakingsDebitItem, chartSales,
+                        static_cast<long long>(day.total),
                         cutToBytes(day.patientName, kDescriptionBytes), today, today});
         insert.step();
         insert.reset();
@@ -67,11 +69,14 @@ ChartLinkStart startChartLink(YearStore& year, const ChartSettings& settings, in
             result.summary = importTreatmentSales(year, chart, today);
             result.imported = true;
         } catch (const StoreError& error) {
-            result.failure = joined({chartlink_words::ImportFailed, error.what(), chartlink_words::PreviousEntriesKept});
+            result.failure = joined({chartlink_words::ImportFailed, error.what(),
+                                     chartlink_words::PreviousEntriesKept});
         } catch (const ChartReadError& error) {
-            result.failure = joined({chartlink_words::ImportFailed, error.what(), chartlink_words::PreviousEntriesKept});
+            result.failure = joined({chartlink_words::ImportFailed, error.what(),
+                                     chartlink_words::PreviousEntriesKept});
         } catch (const DatabaseError& error) {
-            result.failure = joined({chartlink_words::ImportFailed, error.what(), chartlink_words::PreviousEntriesKept});
+            result.failure = joined({chartlink_words::ImportFailed, error.what(),
+                                     chartlink_words::PreviousEntriesKept});
         }
         return result;
     }
@@ -89,7 +94,8 @@ ChartLinkStart startChartLink(YearStore& year, const ChartSettings& settings, in
 
 void requireLinkSwitchable(const YearStore& year) {
     year.requireWritable();
-    if (!year.period().editable) throw StoreError(std::string(chartlink_words::ClosedYearNotSwitched));
+    if (!year.period().editable)
+        throw StoreError(std::string(chartlink_words::ClosedYearNotSwitched));
 }
 
 } // namespace tobira

@@ -15,14 +15,18 @@ namespace tobira {
 inline constexpr int kChartTakingsDebitItem = 2;
 
 namespace chartlink_words {
-inline constexpr std::string_view ChartMissing = "連携先のとびらのカルテが見つからないので連携を解除します";
-inline constexpr std::string_view SwitchedOn =
-    "カルテ連携機能を開始します。\r\n取り込み機能が有効になり\r\n次回起動時に治療費売上が転記されます";
-inline constexpr std::string_view SwitchedOff = "カルテ連携機能を停止します。\r\n売上に反映しなくなります";
+inline constexpr std::string_view ChartMissing =
+    "連携先のとびらのカルテが見つからないので連携を解除します";
+inline constexpr std::string_view SwitchedOn = "カルテ連携機能を開始します。\r\n取り込み機能が有効"
+                                               "になり\r\n次回起動時に治療費売上が転記されます";
+inline constexpr std::string_view SwitchedOff =
+    "カルテ連携機能を停止します。\r\n売上に反映しなくなります";
 // Said when the import takes longer than a moment.
 inline constexpr std::string_view Importing = "とびらのカルテから治療費売上を取り込んでいます";
-inline constexpr std::string_view ImportFailed = "とびらのカルテから治療費売上を取り込めませんでした。";
-inline constexpr std::string_view PreviousEntriesKept = "治療費売上は、前回取り込んだときのままです。";
+inline constexpr std::string_view ImportFailed =
+    "とびらのカルテから治療費売上を取り込めませんでした。";
+inline constexpr std::string_view PreviousEntriesKept =
+    "治療費売上は、前回取り込んだときのままです。";
 inline constexpr std::string_view NoChartSalesItem =
     "治療費売上の科目がないため、取り込む先がありません。";
 inline constexpr std::string_view ReadOnlyYearNotImported =

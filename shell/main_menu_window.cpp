@@ -230,9 +230,13 @@ bool MainMenuWindow::askPassword() {
     return !program_.state.transferText.empty();
 }
 
-QMenu* MainMenuWindow::chartLinkMenu() const { return chartLink_->menu(); }
+QMenu* MainMenuWindow::chartLinkMenu() const {
+    return chartLink_->menu();
+}
 
-void MainMenuWindow::setChartLink(int tag) { chartLink_->switchLink(tag); }
+void MainMenuWindow::setChartLink(int tag) {
+    chartLink_->switchLink(tag);
+}
 
 void MainMenuWindow::buildButtons() {
     buttonList_.clear();

@@ -36,9 +36,9 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         struct stat status {};
         ::stat(entry.path().c_str(), &status);
-        files[entry.path().filename().string()] =
-            readBytes(entry.path()) + "@" + std::to_string(status.st_mtim.tv_sec) + "." +
-            std::to_string(status.st_mtim.tv_nsec);
+        files[entry.path().filename().string()] = readBytes(entry.path()) + "@" +
+                                                  std::to_string(status.st_mtim.tv_sec) + "." +
+                                                  std::to_string(status.st_mtim.tv_nsec);
     }
     return files;
 }
@@ -51,22 +51,27 @@ struct Entry {
     int registered = 0;
     friend bool operator==(const Entry&, const Entry&) = default;
     friend std::ostream& operator<<(std::ostream& out, const Entry& e) {
-        return out << e.date << " " << e.description << " " << e.amount << " (" << e.registered << ")";
+        return out << e.date << " " << e.description << " " << e.amount << " (" << e.registered
+                   << ")";
     }
 };
 
-ChartPatient patient(int id, std::optional<std::string> name) { return {id, std::move(name), {}, 0}; }
+ChartPatient patient(int id, std::optional<std::string> name) {
+    return {id, std::move(name), {}, 0};
+}
 ChartTreatment treatment(int patient, int date, std::optional<std::int64_t> fee1,
-                         std::optional<std::int64_t> fee2 = {}, std::optional<std::int64_t> fee3 = {}) {
+                         std::optional<std::int64_t> fee2 = {},
+                         std::optional<std::int64_t> fee3 = {}) {
     return {patient, date, fee1, fee2, fee3};
 }
 
 // A practice's year with a chart folder in its home: a sale and one earlier import on record.
 class ChartYear {
-public:
+  public:
     // With closedYear the years are 2008 and 2009, the newest; otherwise 2008 alone.
     explicit ChartYear(bool closedYear = false)
-        : year(closedYear ? std::initializer_list<int>{2008, 2009} : std::initializer_list<int>{2008}) {
+        : year(closedYear ? std::initializer_list<int>{2008, 2009}
+                          : std::initializer_list<int>{2008}) {
         cash = year.item("現金");
         sales = year.item("売上");
         chartSales = year.store.accounts().chartSalesItemId();
@@ -101,7 +106,8 @@ public:
     }
     std::int64_t otherEntries() {
         return testing::scalar(current().db(), "SELECT count(*) FROM SiwakeTable WHERE kasikata<>" +
-                                                   std::to_string(chartSales) + " AND PASSWORDCHK=0");
+                                                   std::to_string(chartSales) +
+                                                   " AND PASSWORDCHK=0");
     }
 
     YearFixture year;
@@ -113,16 +119,16 @@ public:
 // How the chart folder stands at start.
 enum class Chart {
     Good,
-    None,            // no chart folder at all
-    Locked,          // the chart program writes and holds its treatments past the busy wait
-    Writing,         // the chart program is in the middle of a write it has not committed
-    Damaged,         // the patients file is garbage
-    Truncated,       // the treatments file lost its end
-    OtherPassword,   // written with the chart program's own password
+    None,             // no chart folder at all
+    Locked,           // the chart program writes and holds its treatments past the busy wait
+    Writing,          // the chart program is in the middle of a write it has not committed
+    Damaged,          // the patients file is garbage
+    Truncated,        // the treatments file lost its end
+    OtherPassword,    // written with the chart program's own password
     OtherPasswordSet, // the same, with that password in [カルテ連携] パスワード
     NoPatientFile,
-    NoPatientTable,  // a file of the right password without the table
-    NoFeeColumn,     // the treatments without num3: the reading fails after the chart opened
+    NoPatientTable, // a file of the right password without the table
+    NoFeeColumn,    // the treatments without num3: the reading fails after the chart opened
 };
 
 // The earlier import every year starts with.
@@ -131,10 +137,10 @@ const Entry kPrevious{20080201, "前回の取り込み", 7000, 20080101};
 struct StartCase {
     const char* name = "";
     ChartContents chart = {};
-    std::vector<Entry> expected = {};    // the chart-sales entries after the start(s)
+    std::vector<Entry> expected = {}; // the chart-sales entries after the start(s)
     Chart state = Chart::Good;
     std::vector<std::string> heard = {}; // in the failure's words; none when empty
-    bool closedYear = false;            // 2008 opened after the update to 2009
+    bool closedYear = false;             // 2008 opened after the update to 2009
     bool linkOn = true;
     bool readOnly = false;
     std::vector<int> starts = {20080315};
@@ -150,11 +156,13 @@ const std::vector<StartCase> kStartCases = {
     {.name = "fees 3000, null and 500 make one entry with the patient's name",
      .chart = kOnePatient,
      .expected = {kOnePatientEntry}},
-    {.name = "two patients of one name on one day are one entry; other names apart, in reading order",
-     .chart = {{patient(1, "阿部　花子"), patient(2, "佐藤　一郎"), patient(3, "佐藤　一郎"), patient(4, "さくら"),
-                patient(5, std::nullopt)},
-               {treatment(2, 20080401, 3000), treatment(3, 20080401, 2500, 300), treatment(1, 20080401, 4000),
-                treatment(4, 20080401, 1500), treatment(5, 20080401, 800), treatment(2, 20080402, 3000),
+    {.name =
+         "two patients of one name on one day are one entry; other names apart, in reading order",
+     .chart = {{patient(1, "阿部　花子"), patient(2, "佐藤　一郎"), patient(3, "佐藤　一郎"),
+                patient(4, "さくら"), patient(5, std::nullopt)},
+               {treatment(2, 20080401, 3000), treatment(3, 20080401, 2500, 300),
+                treatment(1, 20080401, 4000), treatment(4, 20080401, 1500),
+                treatment(5, 20080401, 800), treatment(2, 20080402, 3000),
                 treatment(9, 20080401, 9999)}},
      .expected = {{20080401, "", 800, 20080315},
                   {20080401, "さくら", 1500, 20080315},
@@ -163,8 +171,8 @@ const std::vector<StartCase> kStartCases = {
                   {20080402, "佐藤　一郎", 3000, 20080315}}},
     {.name = "only the period from its start to the extended end is taken",
      .chart = {{patient(1, "鈴木　誠")},
-               {treatment(1, 20071231, 1000), treatment(1, 20080101, 2000), treatment(1, 20090228, 3000),
-                treatment(1, 20090301, 4000)}},
+               {treatment(1, 20071231, 1000), treatment(1, 20080101, 2000),
+                treatment(1, 20090228, 3000), treatment(1, 20090301, 4000)}},
      .expected = {{20080101, "鈴木　誠", 2000, 20080315}, {20090228, "鈴木　誠", 3000, 20080315}}},
     {.name = "nothing is imported in a closed period",
      .chart = kOnePatient,
@@ -222,9 +230,11 @@ const std::vector<StartCase> kStartCases = {
      .expected = {kPrevious},
      .state = Chart::NoFeeColumn,
      .heard = {"num3", "表の形が違います", "前回取り込んだときのまま"}},
-    {.name = "takings past the amount range keep the old entries: the half-done replacement is undone",
+    {.name =
+         "takings past the amount range keep the old entries: the half-done replacement is undone",
      .chart = {{patient(1, "鈴木　誠"), patient(2, "田中　恵子")},
-               {treatment(1, 20080305, 5000000000000000000), treatment(2, 20080306, 5000000000000000000)}},
+               {treatment(1, 20080305, 5000000000000000000),
+                treatment(2, 20080306, 5000000000000000000)}},
      .expected = {kPrevious},
      .heard = {"金額の合計が扱える範囲", "前回取り込んだときのまま"}},
     {.name = "no chart: the link is switched off and stored off, the entries stay",
@@ -260,17 +270,21 @@ TEST(ChartLinkAtStart, ImportsOrKeepsTheEntriesAndSaysWhy) {
             // The older year as it was closed: it too had its entries and its link.
             books.reopen(period);
             books.current().db().run("DELETE FROM SiwakeTable WHERE PASSWORDCHK=0");
-            insertEntry(books.current().db(), {0, 20080110, books.cash, books.sales, 1000, "店頭売上"}, 20080101);
-            insertEntry(books.current().db(), {0, 20080201, books.cash, books.chartSales, 7000, "前回の取り込み"},
+            insertEntry(books.current().db(),
+                        {0, 20080110, books.cash, books.sales, 1000, "店頭売上"}, 20080101);
+            insertEntry(books.current().db(),
+                        {0, 20080201, books.cash, books.chartSales, 7000, "前回の取り込み"},
                         20080101);
         }
         writeChartLink(books.current().db(), c.linkOn);
         const fs::path folder = books.settings.folder;
         if (c.state != Chart::None) {
-            const bool other = c.state == Chart::OtherPassword || c.state == Chart::OtherPasswordSet;
+            const bool other =
+                c.state == Chart::OtherPassword || c.state == Chart::OtherPasswordSet;
             writeChartDatabase(folder, other ? "karte-no-pw" : kPassword, c.chart);
             if (c.state == Chart::OtherPasswordSet) books.settings.password = "karte-no-pw";
-            if (c.state == Chart::Damaged) writeBytes(folder / kPatientTableFile, std::string(8192, 'x'));
+            if (c.state == Chart::Damaged)
+                writeBytes(folder / kPatientTableFile, std::string(8192, 'x'));
             if (c.state == Chart::Truncated) {
                 const std::string bytes = readBytes(folder / kTreatmentTableFile);
                 writeBytes(folder / kTreatmentTableFile, bytes.substr(0, bytes.size() / 2));
@@ -279,15 +293,19 @@ TEST(ChartLinkAtStart, ImportsOrKeepsTheEntriesAndSaysWhy) {
             if (c.state == Chart::NoPatientTable) {
                 fs::remove(folder / kPatientTableFile);
                 Connection maker;
-                maker.run("ATTACH DATABASE ? AS chart KEY ?", {(folder / kPatientTableFile).string(), kPassword});
+                maker.run("ATTACH DATABASE ? AS chart KEY ?",
+                          {(folder / kPatientTableFile).string(), kPassword});
                 maker.exec("CREATE TABLE chart.Kanja (kkid INTEGER)");
             }
             if (c.state == Chart::NoFeeColumn) {
                 fs::remove(folder / kTreatmentTableFile);
                 Connection maker;
-                maker.run("ATTACH DATABASE ? AS chart KEY ?", {(folder / kTreatmentTableFile).string(), kPassword});
-                maker.exec("CREATE TABLE chart.sejyutuTable (kkid INTEGER, timeline INTEGER, num1 LARGEINT,"
-                           " num2 LARGEINT); INSERT INTO chart.sejyutuTable VALUES (1, 20080305, 3000, NULL)");
+                maker.run("ATTACH DATABASE ? AS chart KEY ?",
+                          {(folder / kTreatmentTableFile).string(), kPassword});
+                maker.exec("CREATE TABLE chart.sejyutuTable (kkid INTEGER, timeline INTEGER, num1 "
+                           "LARGEINT,"
+                           " num2 LARGEINT); INSERT INTO chart.sejyutuTable VALUES (1, 20080305, "
+                           "3000, NULL)");
             }
         }
         // Each start opens the year afresh, as the user without write permission opens it.
@@ -298,27 +316,31 @@ TEST(ChartLinkAtStart, ImportsOrKeepsTheEntriesAndSaysWhy) {
         };
         if (c.readOnly) {
             const fs::path yearFolder = books.current().yearFolder();
-            for (const auto& entry : fs::directory_iterator(yearFolder)) ::chmod(entry.path().c_str(), 0444);
+            for (const auto& entry : fs::directory_iterator(yearFolder))
+                ::chmod(entry.path().c_str(), 0444);
             ::chmod(yearFolder.c_str(), 0555);
         }
         start();
         ASSERT_EQ(books.current().readOnly(), c.readOnly);
-        const auto chartBefore = c.state == Chart::None ? decltype(snapshot(folder)){} : snapshot(folder);
+        const auto chartBefore =
+            c.state == Chart::None ? decltype(snapshot(folder)){} : snapshot(folder);
 
         ChartLinkStart result;
         {
             std::optional<ChildProcess> holder;
             std::optional<Connection> writer;
             if (c.state == Chart::Locked) {
-                holder.emplace(std::vector<std::string>{lockHelperPath(), "hold",
-                                                        (folder / kTreatmentTableFile).string(), kPassword});
+                holder.emplace(std::vector<std::string>{
+                    lockHelperPath(), "hold", (folder / kTreatmentTableFile).string(), kPassword});
                 ASSERT_EQ(holder->readLine(), "locked");
             }
             if (c.state == Chart::Writing) {
                 writer.emplace();
-                writer->run("ATTACH DATABASE ? AS chart KEY ?", {(folder / kTreatmentTableFile).string(), kPassword});
-                writer->exec("BEGIN IMMEDIATE; INSERT INTO chart.sejyutuTable (kkid, timeline, num1)"
-                             " VALUES (1, 20080306, 99999)");
+                writer->run("ATTACH DATABASE ? AS chart KEY ?",
+                            {(folder / kTreatmentTableFile).string(), kPassword});
+                writer->exec(
+                    "BEGIN IMMEDIATE; INSERT INTO chart.sejyutuTable (kkid, timeline, num1)"
+                    " VALUES (1, 20080306, 99999)");
             }
             for (int day : c.starts) {
                 start();
@@ -333,7 +355,8 @@ TEST(ChartLinkAtStart, ImportsOrKeepsTheEntriesAndSaysWhy) {
         EXPECT_EQ(result.imported, c.heard.empty() && c.expected != std::vector<Entry>{kPrevious});
         EXPECT_EQ(result.readOnlySkipped, c.readOnly && c.state != Chart::None);
         for (const std::string& words : c.heard)
-            EXPECT_NE(result.failure.find(words), std::string::npos) << words << " not in: " << result.failure;
+            EXPECT_NE(result.failure.find(words), std::string::npos)
+                << words << " not in: " << result.failure;
         if (c.heard.empty()) {
             EXPECT_EQ(result.failure, "");
         } else {
@@ -344,7 +367,8 @@ TEST(ChartLinkAtStart, ImportsOrKeepsTheEntriesAndSaysWhy) {
         EXPECT_EQ(books.current().control().chartLink, c.linkAfter) << "as stored";
         EXPECT_EQ(result.switchedOff, c.linkOn && !c.linkAfter);
         if (c.state != Chart::None) {
-            EXPECT_EQ(snapshot(folder), chartBefore) << "the chart is only read: no file written or added";
+            EXPECT_EQ(snapshot(folder), chartBefore)
+                << "the chart is only read: no file written or added";
         }
         if (c.readOnly) ::chmod(books.current().yearFolder().c_str(), 0755);
     }
@@ -366,7 +390,8 @@ TEST(ChartLinkAtStart, ABusyYearKeepsItsEntries) {
     writeChartDatabase(books.settings.folder, kPassword, kOnePatient);
     writeChartLink(books.year.db(), true);
     books.reopen(1);
-    ChildProcess other({lockHelperPath(), "hold", (books.current().yearFolder() / kEntryTableFile).string(), kPassword,
+    ChildProcess other({lockHelperPath(), "hold",
+                        (books.current().yearFolder() / kEntryTableFile).string(), kPassword,
                         "reserved"});
     ASSERT_EQ(other.readLine(), "locked");
     const ChartLinkStart result = startChartLink(books.current(), books.settings, 20080315);
@@ -399,8 +424,10 @@ TEST(ChartDatabaseReading, ColumnsItLacksAreNamed) {
     fs::remove(folder / kTreatmentTableFile);
     {
         Connection maker;
-        maker.run("ATTACH DATABASE ? AS chart KEY ?", {(folder / kTreatmentTableFile).string(), kPassword});
-        maker.exec("CREATE TABLE chart.sejyutuTable (kkid INTEGER, timeline INTEGER, num1 INTEGER, num2 INTEGER)");
+        maker.run("ATTACH DATABASE ? AS chart KEY ?",
+                  {(folder / kTreatmentTableFile).string(), kPassword});
+        maker.exec("CREATE TABLE chart.sejyutuTable (kkid INTEGER, timeline INTEGER, num1 INTEGER, "
+                   "num2 INTEGER)");
     }
     ChartDatabase chart(folder, kPassword);
     try {
@@ -420,9 +447,11 @@ TEST(SampleChart, RealisticAndRepeatable) {
     options.days = 90;
     options.lastDay = 20090314;
     const ChartContents chart = sampleChart(options);
-    EXPECT_EQ(sampleChart(options).treatments.size(), chart.treatments.size()) << "one seed, one chart";
+    EXPECT_EQ(sampleChart(options).treatments.size(), chart.treatments.size())
+        << "one seed, one chart";
     ASSERT_EQ(chart.patients.size(), 30u);
-    EXPECT_EQ(chart.patients.front().name, chart.patients.back().name) << "two patients of one name";
+    EXPECT_EQ(chart.patients.front().name, chart.patients.back().name)
+        << "two patients of one name";
     int nullFees = 0, sundays = 0;
     for (const ChartTreatment& t : chart.treatments) {
         nullFees += !t.fee1 + !t.fee2 + !t.fee3;
@@ -444,9 +473,11 @@ TEST(SampleChart, RealisticAndRepeatable) {
     EXPECT_EQ(snapshot(home / "kartedat"), written);
     std::int64_t fees = 0, imported = 0;
     for (const ChartTreatment& t : chart.treatments)
-        if (t.date >= 20090101) fees += t.fee1.value_or(0) + t.fee2.value_or(0) + t.fee3.value_or(0);
+        if (t.date >= 20090101)
+            fees += t.fee1.value_or(0) + t.fee2.value_or(0) + t.fee3.value_or(0);
     ChartDatabase reader(home / "kartedat", kPassword);
-    for (const DailyTakings& day : reader.dailyTakings(20090101, 20100228)) imported += day.total;
+    for (const DailyTakings& day : reader.dailyTakings(20090101, 20100228))
+        imported += day.total;
     EXPECT_EQ(imported, fees);
 }
 

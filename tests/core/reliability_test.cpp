@@ -431,7 +431,8 @@ TEST(SmallerChecks, ChartFolderWithUriCharactersOpens) {
     TempFolder home;
     for (const char* name : {"kar?te", "kar#te", "kar%20te", "karte ?#%"}) {
         const fs::path folder = home / name;
-        writeChartDatabase(folder, "kqxwnpl", {{{1, "佐藤　花子", {}, 0}}, {{1, 20080305, 3000, {}, 500}}});
+        writeChartDatabase(folder, "kqxwnpl",
+                           {{{1, "佐藤　花子", {}, 0}}, {{1, 20080305, 3000, {}, 500}}});
         const auto before = snapshot(folder);
         {
             ChartDatabase chart(folder, "kqxwnpl");

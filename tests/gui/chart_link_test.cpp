@@ -19,7 +19,9 @@ namespace tobira::testing {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 bool startMainMenu(MainMenuWindow& menu) {
     QSignalSpy finished(&menu, &MainMenuWindow::startupFinished);
@@ -53,15 +55,19 @@ const ChartContents kChart{{{1, "佐藤　花子", "さとう　はなこ", 0}, 
                             {2, 20080305, 4000, 300, std::nullopt},
                             {1, 20080312, 3000, std::nullopt, std::nullopt}}};
 
-std::filesystem::path chartFolder(Program& program) { return program.paths.home / "kartedat"; }
-
-int chartSalesEntries(Program& program) {
-    return static_cast<int>(scalar(program.store.db(),
-                                   "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0 AND kasikata=" +
-                                       std::to_string(program.store.accounts().chartSalesItemId())));
+std::filesystem::path chartFolder(Program& program) {
+    return program.paths.home / "kartedat";
 }
 
-QMenu* popup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+int chartSalesEntries(Program& program) {
+    return static_cast<int>(scalar(
+        program.store.db(), "SELECT count(*) FROM SiwakeTable WHERE PASSWORDCHK=0 AND kasikata=" +
+                                std::to_string(program.store.accounts().chartSalesItemId())));
+}
+
+QMenu* popup() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
 
 // Alt+M, down to "カルテ連携", Right into it, down to the entry, Enter: as the user does.
 void chooseChartLinkEntry(MainMenuWindow& menu, int tag) {
@@ -70,12 +76,14 @@ void chooseChartLinkEntry(MainMenuWindow& menu, int tag) {
     press(Qt::Key_M, Qt::AltModifier);
     QMenu* environment = popup();
     QVERIFY(environment != nullptr);
-    for (int i = 0; i < 2; ++i) QTest::keyClick(environment, Qt::Key_Down);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(environment, Qt::Key_Down);
     QCOMPARE(environment->activeAction(), menu.chartLinkMenu()->menuAction());
     QTest::keyClick(environment, Qt::Key_Right);
     QCOMPARE(popup(), menu.chartLinkMenu());
     if (tag == 2) QTest::keyClick(popup(), Qt::Key_Down);
-    QCOMPARE(popup()->activeAction()->text(), tag == 1 ? QStringLiteral("する") : QStringLiteral("しない"));
+    QCOMPARE(popup()->activeAction()->text(),
+             tag == 1 ? QStringLiteral("する") : QStringLiteral("しない"));
     QTest::keyClick(popup(), Qt::Key_Return);
     QVERIFY(waitFor([] { return popup() == nullptr; }));
 }
@@ -100,7 +108,7 @@ std::string cashBookOpening(GuiProgram& gui) {
 
 class ChartLinkTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void switchingOnSaysSoAndImportsAtTheNextStart() {
         GuiProgram gui(20080315);
         makeYears(gui.program, {2008});
@@ -142,7 +150,8 @@ private slots:
         QVERIFY(startMainMenu(menu));
         QVERIFY(linkChecked(menu));
         // 3,500 + 4,300 + 3,000 imported.
-        QCOMPARE(cashBookOpening(gui), std::string("2008年 3月15日 土曜 0件  繰越金額 10,800 現金"));
+        QCOMPARE(cashBookOpening(gui),
+                 std::string("2008年 3月15日 土曜 0件  繰越金額 10,800 現金"));
         chooseChartLinkEntry(menu, 2);
         QCOMPARE(gui.prompter.lastText(), q(chartlink_words::SwitchedOff));
         QVERIFY(!linkChecked(menu));
@@ -182,9 +191,12 @@ private slots:
             {
                 auto year = openYear(gui.program, 1);
                 writeChartLink(year->db(), true);
-                insertEntry(year->db(), {0, 20080301, 2, year->accounts().chartSalesItemId(), 7000, "前回"}, 20080301);
+                insertEntry(year->db(),
+                            {0, 20080301, 2, year->accounts().chartSalesItemId(), 7000, "前回"},
+                            20080301);
             }
-            if (chartThere) writeChartDatabase(chartFolder(gui.program), kDefaultTablePassword, kChart);
+            if (chartThere)
+                writeChartDatabase(chartFolder(gui.program), kDefaultTablePassword, kChart);
             const auto yearFolder = gui.program.paths.dataRoot() / "2008";
             for (const auto& entry : std::filesystem::directory_iterator(yearFolder))
                 ::chmod(entry.path().c_str(), 0444);
@@ -240,7 +252,9 @@ private slots:
         {
             auto year = openYear(gui.program, 1);
             writeChartLink(year->db(), true);
-            insertEntry(year->db(), {0, 20080301, 2, year->accounts().chartSalesItemId(), 7000, "前回"}, 20080301);
+            insertEntry(year->db(),
+                        {0, 20080301, 2, year->accounts().chartSalesItemId(), 7000, "前回"},
+                        20080301);
         }
         // The chart program keeps its tables under a password of its own.
         writeChartDatabase(chartFolder(gui.program), "karte-pw", kChart);
@@ -250,7 +264,8 @@ private slots:
         QCOMPARE(gui.prompter.shown().size(), size_t(1));
         const auto box = gui.prompter.shown().back();
         QCOMPARE(box.caption, QStringLiteral("エラー"));
-        QVERIFY2(box.text.contains(QString::fromStdString(chartFolder(gui.program).string())), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QString::fromStdString(chartFolder(gui.program).string())),
+                 qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("パスワードが違います")), qPrintable(box.text));
         QVERIFY2(box.text.contains(q(chartlink_words::PreviousEntriesKept)), qPrintable(box.text));
         QCOMPARE(chartSalesEntries(gui.program), 1);
@@ -266,15 +281,18 @@ private slots:
         writeChartDatabase(chartFolder(gui.program), kDefaultTablePassword, kChart);
         // The chart program holds its treatments while writing: the import waits for it.
         Connection chartProgram;
-        chartProgram.run("ATTACH DATABASE ? AS chart KEY ?",
-                         {(chartFolder(gui.program) / kTreatmentTableFile).string(), kDefaultTablePassword});
+        chartProgram.run(
+            "ATTACH DATABASE ? AS chart KEY ?",
+            {(chartFolder(gui.program) / kTreatmentTableFile).string(), kDefaultTablePassword});
         chartProgram.exec("BEGIN EXCLUSIVE");
         MainMenuWindow menu(gui.program);
         QVERIFY(startMainMenu(menu));
         chartProgram.exec("ROLLBACK");
         const auto spoken = gui.speech.spoken();
-        QVERIFY(std::find(spoken.begin(), spoken.end(), std::string(chartlink_words::Importing)) != spoken.end());
-        QVERIFY2(gui.prompter.lastText().contains(QStringLiteral("使用中")), qPrintable(gui.prompter.lastText()));
+        QVERIFY(std::find(spoken.begin(), spoken.end(), std::string(chartlink_words::Importing)) !=
+                spoken.end());
+        QVERIFY2(gui.prompter.lastText().contains(QStringLiteral("使用中")),
+                 qPrintable(gui.prompter.lastText()));
         QVERIFY(menu.booksOpen());
     }
 
