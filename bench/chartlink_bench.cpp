@@ -39,6 +39,7 @@ class Practice {
         const fs::path data = fs::path(TOBIRA_SOURCE_DIR) / "data";
         const fs::path generated = benchYearFolder(10000);
         ensureGeneratedYear({10000}, generated, data);
+        fs::create_directories(folder_ / "home");
         fs::copy(generated / "home", folder_ / "home", fs::copy_options::recursive);
         store_ = std::make_unique<YearStore>(ProgramPaths{folder_ / "home", data}, kPassword);
         store_->selectPeriod(1);
@@ -93,7 +94,7 @@ BENCHMARK(ImportAtStart)->ArgName("timelineIndex")->Arg(1)->Arg(0)->Unit(benchma
 // (each file has a salt of its own), as at every real start.
 void ImportAtFirstStart(benchmark::State& state) {
     Practice& practice = Practice::get();
-    int round = 0;
+    static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path folder = practice.folder() / ("kartedat-fresh-" + std::to_string(++round));

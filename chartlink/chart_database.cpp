@@ -33,7 +33,7 @@ constexpr std::array<ChartTable, 2> kChartTables{{
 // is not in the patients table have no name and are not taken, as the chart program shows them.
 constexpr const char* kDailyTakingsSql =
     "SELECT s.timeline, u.namae1,"
-    " SUM(IFNULL(s.num1, 0) + IFNULL(s.num2, 0) + IFNULL(s.num3, 0))"
+    " SUM(COALESCE(s.num1, 0) + COALESCE(s.num2, 0) + COALESCE(s.num3, 0))"
     " FROM sejyutu.sejyutuTable AS s INNER JOIN kanja.UserTable AS u ON u.kkid = s.kkid"
     " WHERE s.timeline >= ?1 AND s.timeline <= ?2"
     " GROUP BY s.timeline, u.namae1";
