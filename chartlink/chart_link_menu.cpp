@@ -56,6 +56,23 @@ void ChartLinkMenu::atStart() {
     const ChartSettings settings = readChartSettings(program_.paths);
     const int today = todayDateInt();
     ChartLinkStart result;
+    if (!program_.store.control().chartLink || !ChartDatabase::presentIn(settings.folder)) {
+        // Nothing to read: the entry and, for a link without its chart, the switch-off.
+        result = startChartLink(program_.store, settings, today);
+    } else {
+        result = importWhileSpeaking(settings, today);
+    }
+    menu_->menuAction()->setVisible(result.entryShown);
+    showMarks();
+    if (result.switchedOff) conventions_.message(q(chartlink_words::ChartMissing));
+    if (result.readOnlySkipped) conventions_.message(q(chartlink_words::ReadOnlyYearNotImported));
+    if (!result.failure.empty())
+        program_.prompter.ask(window_, QString::fromUtf8(kErrorCaption), q(result.failure),
+                              Buttons::Ok, BoxIcon::Error);
+}
+
+ChartLinkStart ChartLinkMenu::importWhileSpeaking(const ChartSettings& settings, int today) {
+    ChartLinkStart result;
     std::exception_ptr error;
     // The store is the worker's alone until it is done: the loop below takes no user input, and
     // nothing else of the program runs at this point of the start.
@@ -80,14 +97,7 @@ void ChartLinkMenu::atStart() {
     worker.join();
     moment.stop();
     if (error) std::rethrow_exception(error);
-
-    menu_->menuAction()->setVisible(result.entryShown);
-    showMarks();
-    if (result.switchedOff) conventions_.message(q(chartlink_words::ChartMissing));
-    if (result.readOnlySkipped) conventions_.message(q(chartlink_words::ReadOnlyYearNotImported));
-    if (!result.failure.empty())
-        program_.prompter.ask(window_, QString::fromUtf8(kErrorCaption), q(result.failure),
-                              Buttons::Ok, BoxIcon::Error);
+    return result;
 }
 
 void ChartLinkMenu::yearOpened() {

@@ -2,6 +2,7 @@
 // start: the import of the treatment takings, spoken when it takes more than a moment.
 #pragma once
 
+#include "chartlink/treatment_import.h"
 #include "ui/window_conventions.h"
 
 #include <QObject>
@@ -37,6 +38,9 @@ class ChartLinkMenu : public QObject {
 
   private:
     void showMarks();
+    // The import on a worker, while the window takes no keys; after a moment the user hears
+    // that it runs.
+    ChartLinkStart importWhileSpeaking(const ChartSettings& settings, int today);
 
     Program& program_;
     WindowConventions& conventions_;
