@@ -11,6 +11,7 @@
 #include "support/child_process.h"
 #include "support/year_fixture.h"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -127,8 +128,9 @@ enum class Chart {
     OtherPassword,    // written with the chart program's own password
     OtherPasswordSet, // the same, with that password in [カルテ連携] パスワード
     NoPatientFile,
-    NoPatientTable, // a file of the right password without the table
-    NoFeeColumn,    // the treatments without num3: the reading fails after the chart opened
+    NoPatientTable,  // a file of the right password without the table
+    NoFeeColumn,     // the treatments without num3: the reading fails after the chart opened
+    UnfinishedWrite, // the chart program stopped in the middle of a commit: its journal is left
 };
 
 // The earlier import every year starts with.
@@ -296,6 +298,27 @@ TEST(ChartLinkAtStart, ImportsOrKeepsTheEntriesAndSaysWhy) {
                 maker.run("ATTACH DATABASE ? AS chart KEY ?",
                           {(folder / kPatientTableFile).string(), kPassword});
                 maker.exec("CREATE TABLE chart.Kanja (kkid INTEGER)");
+            }
+            if (c.state == Chart::UnfinishedWrite) {
+                // A copy of the folder taken in the middle of the chart program's write, its
+                // journal marked complete as a crash during the commit leaves it.
+                const fs::path copy = books.year.home / "karte-copy";
+                {
+                    Connection writer;
+                    writer.run("ATTACH DATABASE ? AS chart KEY ?",
+                               {(folder / kTreatmentTableFile).string(), kPassword});
+                    writer.exec("BEGIN IMMEDIATE; INSERT INTO chart.sejyutuTable (kkid, timeline,"
+                                " num1) VALUES (1, 20080306, 99999)");
+                    fs::copy(folder, copy);
+                    writer.exec("ROLLBACK");
+                }
+                fs::remove_all(folder);
+                fs::rename(copy, folder);
+                const fs::path journal = folder / (std::string(kTreatmentTableFile) + "-journal");
+                ASSERT_TRUE(fs::exists(journal));
+                std::fstream file(journal, std::ios::binary | std::ios::in | std::ios::out);
+                const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+                file.write(reinterpret_cast<const char*>(magic), sizeof magic);
             }
             if (c.state == Chart::NoFeeColumn) {
                 fs::remove(folder / kTreatmentTableFile);
