@@ -37,6 +37,8 @@ inline constexpr SettingKey MailOs{"発信設定", "OS", "0"};
 inline constexpr SettingKey TablePassword{"データベース", "テーブルパスワード", "kqxwnpl"};
 // Folder of the patient-chart database; empty means "kartedat" in the home folder.
 inline constexpr SettingKey ChartFolder{"カルテ連携", "フォルダ", ""};
+// The password of the patient-chart tables; empty means the table password.
+inline constexpr SettingKey ChartPassword{"カルテ連携", "パスワード", ""};
 // The second speech channel: "する" on, anything else off.
 inline constexpr SettingKey SecondSpeech{"音声設定", "第二音声", "しない"};
 // Who reads the standard controls: "自動" asks the accessibility bus whether a screen reader runs;

@@ -4,6 +4,7 @@
 #include "backup/backup_folders.h"
 #include "backup/data_backup.h"
 #include "backup/data_restore.h"
+#include "chartlink/chart_link_menu.h"
 #include "closing/records_store.h"
 #include "closing/year_update.h"
 #include "foundation/desktop.h"
@@ -93,17 +94,7 @@ void MainMenuWindow::buildMenus() {
     }
     passwordAction_ = environment->addAction(QStringLiteral("起動パスワード設定(&P)"));
     connect(passwordAction_, &QAction::triggered, this, conventions_.command([this] { setStartupPassword(); }));
-    chartLinkMenu_ = environment->addMenu(QStringLiteral("カルテ連携"));
-    auto* chartGroup = new QActionGroup(this);
-    chartOn_ = chartLinkMenu_->addAction(QStringLiteral("する"));
-    chartOff_ = chartLinkMenu_->addAction(QStringLiteral("しない"));
-    for (QAction* action : {chartOn_, chartOff_}) {
-        action->setCheckable(true);
-        chartGroup->addAction(action);
-    }
-    connect(chartOn_, &QAction::triggered, this, conventions_.command([this] { setChartLink(1); }));
-    connect(chartOff_, &QAction::triggered, this, conventions_.command([this] { setChartLink(2); }));
-    chartLinkMenu_->menuAction()->setVisible(false);
+    chartLink_ = new ChartLinkMenu(program_, conventions_, environment, this);
 
     QMenu* information = bar->addMenu(QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"));
     information->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ ") + q(program_.state.versionText()) + " " +
@@ -213,7 +204,7 @@ bool MainMenuWindow::runStartup() {
         } else {
             program_.store.loadCaches();
             loadProprietor(program_.store.db(), state);
-            chartLinkAtStart();
+            chartLink_->atStart();
             deleteEntriesWithoutItems(program_.store.db());
             outcome = Outcome::Open;
         }
@@ -243,7 +234,7 @@ void MainMenuWindow::closeBooks(const QString& reason) {
     booksOpen_ = false;
     closedReason_ = reason;
     passwordAction_->setEnabled(false);
-    chartLinkMenu_->menuAction()->setVisible(false);
+    chartLink_->hide();
     buildButtons();
     focusFirstButton();
 }
@@ -256,35 +247,12 @@ bool MainMenuWindow::askPassword() {
     return !program_.state.transferText.empty();
 }
 
-void MainMenuWindow::chartLinkAtStart() {
-    const std::string setting = readSetting(program_.zuzadIni(), zuzad::ChartFolder);
-    const std::filesystem::path folder =
-        setting.empty() ? program_.paths.home / "kartedat" : std::filesystem::path(setting);
-    const bool exists = ChartDatabase::presentIn(folder);
-    chartLinkMenu_->menuAction()->setVisible(exists);
-    ControlValues& control = program_.store.control();
-    if (exists) {
-        (control.chartLink ? chartOn_ : chartOff_)->setChecked(true);
-        return;
-    }
-    if (control.chartLink) {
-        conventions_.message(QStringLiteral("連携先のとびらのカルテが見つからないので連携を解除します"));
-        control.chartLink = false;
-        writeChartLink(program_.store.db(), false);
-    }
+QMenu* MainMenuWindow::chartLinkMenu() const {
+    return chartLink_->menu();
 }
 
 void MainMenuWindow::setChartLink(int tag) {
-    conventions_.message(tag == 1 ? QStringLiteral("カルテ連携機能を開始します。\r\n取り込み機能が有効になり\r\n"
-                                                   "次回起動時に治療費売上が転記されます")
-                                  : QStringLiteral("カルテ連携機能を停止します。\r\n売上に反映しなくなります"));
-    const bool on = tag == 1;
-    // The check mark follows what is stored, also when the write fails.
-    (program_.store.control().chartLink ? chartOn_ : chartOff_)->setChecked(true);
-    writeChartLink(program_.store.db(), on);
-    program_.store.control().chartLink = on;
-    (on ? chartOn_ : chartOff_)->setChecked(true);
-    program_.store.loadCaches();
+    chartLink_->switchLink(tag);
 }
 
 void MainMenuWindow::buildButtons() {
@@ -430,6 +398,7 @@ void MainMenuWindow::switchYear(int period) {
     }
     // The switch loaded the new year's caches with it.
     loadProprietor(program_.store.db(), program_.state);
+    chartLink_->yearOpened();
     booksOpen_ = true;
     closedReason_.clear();
     passwordAction_->setEnabled(true);

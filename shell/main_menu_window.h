@@ -14,6 +14,8 @@ class QMenu;
 
 namespace tobira {
 
+class ChartLinkMenu;
+
 // A ledger or command button of the main menu.
 class MainMenuButton : public QPushButton {
     Q_OBJECT
@@ -53,7 +55,7 @@ public:
     // The ledger buttons' class numbers in tag order.
     const std::vector<int>& ledgerClasses() const { return ledgerClasses_; }
     QMenu* yearMenu() const { return yearMenu_; }
-    QMenu* chartLinkMenu() const { return chartLinkMenu_; }
+    QMenu* chartLinkMenu() const;
     QAction* passwordAction() const { return passwordAction_; }
     QAction* exitAction() const { return exitAction_; }
     WindowConventions& conventions() { return conventions_; }
@@ -77,7 +79,6 @@ private:
     void buildButtons();
     void buildYearMenu();
     void checkSelectedYear();
-    void chartLinkAtStart();
     bool askPassword();
     void endProgram(bool skipBackup);
     // The books stay closed after a failed start: only switching year, the backup entries,
@@ -102,9 +103,7 @@ private:
     QWidget* board_ = nullptr;
     QMenu* yearMenu_ = nullptr;
     QActionGroup* yearGroup_ = nullptr;
-    QMenu* chartLinkMenu_ = nullptr;
-    QAction* chartOn_ = nullptr;
-    QAction* chartOff_ = nullptr;
+    ChartLinkMenu* chartLink_ = nullptr;
     QAction* passwordAction_ = nullptr;
     QAction* exitAction_ = nullptr;
 };

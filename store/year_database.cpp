@@ -476,28 +476,4 @@ std::int64_t monthTotalMismatches(Connection& db, const std::string& schema) {
     return differ.integer(0);
 }
 
-ChartDatabase::ChartDatabase(fs::path folder, const std::string& password)
-    : folder_(std::move(folder)) {
-    std::error_code ec;
-    if (!fs::is_directory(folder_, ec)) return;
-    try {
-        for (const char* table : {"sejyutuTable", "UserTable"}) {
-            const fs::path file = folder_ / (std::string(table) + ".dat");
-            if (!fs::exists(file, ec)) continue;
-            const std::string uri = fileUri(file, "mode=ro");
-            connection_.run(std::string("ATTACH DATABASE ? AS ") + table + "_db KEY ?",
-                            {uri, password});
-            attached_ = true;
-        }
-    } catch (const DatabaseError&) {
-        // A chart folder that cannot be read never stops the program; the import reports it.
-        attached_ = false;
-    }
-}
-
-bool ChartDatabase::presentIn(const fs::path& folder) {
-    std::error_code ec;
-    return fs::exists(folder / "sejyutuTable.dat", ec);
-}
-
 } // namespace tobira

@@ -70,22 +70,4 @@ private:
 // totals.
 std::int64_t monthTotalMismatches(Connection& db, const std::string& schema);
 
-// Opens the patient-chart tables read-only. A folder that does not exist, or that holds no
-// chart tables, is not an error: the connection then simply has none.
-class ChartDatabase {
-public:
-    ChartDatabase(std::filesystem::path folder, const std::string& password);
-    // True when the chart program's takings table is present in the folder.
-    bool exists() const { return presentIn(folder_); }
-    static bool presentIn(const std::filesystem::path& folder);
-    bool isOpen() const { return attached_; }
-    Connection& connection() { return connection_; }
-    const std::filesystem::path& folder() const { return folder_; }
-
-private:
-    std::filesystem::path folder_;
-    Connection connection_;
-    bool attached_ = false;
-};
-
 } // namespace tobira

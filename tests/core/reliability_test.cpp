@@ -1,5 +1,7 @@
 // The store under other processes' locks and races, read-only years, amounts past the range,
 // half-failed year switches and the smaller file and record checks.
+#include "chartlink/chart_database.h"
+#include "chartlink/sample_chart.h"
 #include "foundation/files.h"
 #include "shell/password_hash.h"
 #include "store/control_row.h"
@@ -429,17 +431,16 @@ TEST(SmallerChecks, ChartFolderWithUriCharactersOpens) {
     TempFolder home;
     for (const char* name : {"kar?te", "kar#te", "kar%20te", "karte ?#%"}) {
         const fs::path folder = home / name;
-        fs::create_directories(folder);
+        writeChartDatabase(folder, "kqxwnpl",
+                           {{{1, "佐藤　花子", {}, 0}}, {{1, 20080305, 3000, {}, 500}}});
+        const auto before = snapshot(folder);
         {
-            Connection maker;
-            maker.run("ATTACH DATABASE ? AS chart KEY ?", {(folder / "sejyutuTable.dat").string(), "kqxwnpl"});
-            maker.exec("CREATE TABLE chart.sejyutuTable (x INTEGER); INSERT INTO chart.sejyutuTable VALUES (7)");
+            ChartDatabase chart(folder, "kqxwnpl");
+            EXPECT_EQ(chart.dailyTakings(20080101, 20081231),
+                      (std::vector<DailyTakings>{{20080305, "佐藤　花子", 3500}}))
+                << name;
         }
-        ChartDatabase chart(folder, "kqxwnpl");
-        ASSERT_TRUE(chart.isOpen()) << name;
-        EXPECT_EQ(testing::scalar(chart.connection(), "SELECT x FROM sejyutuTable"), 7) << name;
-        EXPECT_THROW(chart.connection().exec("INSERT INTO sejyutuTable VALUES (8)"), DatabaseError)
-            << name << ": the chart is read-only";
+        EXPECT_EQ(snapshot(folder), before) << name << ": the chart is only read, no file is added";
     }
     EXPECT_EQ(fileUri("/a b/c?d#e%f"), "file:/a%20b/c%3Fd%23e%25f");
 }

@@ -1,5 +1,6 @@
 #include "store/year_database.h"
 
+#include "chartlink/chart_database.h"
 #include "store/control_row.h"
 #include "store/statements.h"
 #include "support/year_fixture.h"
@@ -206,9 +207,8 @@ TEST(YearDatabase, LockThatDoesNotClearGivesAClearMessage) {
 
 TEST(ChartDatabase, MissingFolderIsNoError) {
     TempFolder home;
-    ChartDatabase chart(home / "no-such-folder", "kqxwnpl");
-    EXPECT_FALSE(chart.exists());
-    EXPECT_FALSE(chart.isOpen());
+    EXPECT_FALSE(ChartDatabase::presentIn(home / "no-such-folder"));
+    EXPECT_FALSE(fs::exists(home / "no-such-folder")) << "looking made nothing";
 }
 
 TEST(Statements, RoutinesOnEmptyResultsAndScratchTables) {
