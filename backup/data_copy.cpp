@@ -1,6 +1,7 @@
 #include "backup/data_copy.h"
 
 #include "backup/backup_folders.h"
+#include "foundation/text.h"
 #include "store/sqlite.h"
 #include "store/store_errors.h"
 #include "store/table_key.h"
@@ -216,7 +217,7 @@ void snapshotTables(const fs::path& folder, const fs::path& target, const std::s
         if (!fs::exists(file, ec)) continue;
         const std::optional<TableSalt> salt = readTableSalt(file);
         if (!salt) throw BackupError(yearFileMessage(file, "ファイルが壊れています。"));
-        Table table{"t" + std::to_string(i), file, rawTableKey(password, *salt)};
+        Table table{concat({"t", std::to_string(i)}), file, rawTableKey(password, *salt)};
         try {
             // Read and written as the program would: a hot journal of a crashed write is undone.
             source.run("ATTACH DATABASE ? AS " + table.schema + " KEY ?",
@@ -449,7 +450,7 @@ void checkTables(const fs::path& root, const std::string& password, TableCheck c
             if (!fs::exists(file, ec)) continue;
             const std::optional<TableSalt> salt = readTableSalt(file);
             if (!salt) throw BackupError(checkMessage(file, "ファイルが壊れています。"));
-            const std::string schema = "c" + std::to_string(i);
+            const std::string schema = concat({"c", std::to_string(i)});
             try {
                 db.run("ATTACH DATABASE ? AS " + schema + " KEY ?",
                        {file.string(), rawTableKey(password, *salt)});

@@ -1,6 +1,7 @@
 #include "cashbook/ledger_readout.h"
 
 #include "foundation/dates.h"
+#include "foundation/text.h"
 #include "ui/grid_reading.h"
 
 namespace tobira {
@@ -59,8 +60,8 @@ std::string rowReadout(const LedgerPage& page, std::string_view prefix, int row,
     } else if (page.isTotalsRow(row)) {
         text = page.cell(row, 0);
         for (int c = page.columnCount() - page.totalsWidth(); c <= last; ++c)
-            text += c == last ? " 差額 " + page.cell(row, c)
-                              : " " + page.header(c) + "合計 " + page.cell(row, c);
+            text += c == last ? concat({" 差額 ", page.cell(row, c)})
+                              : concat({" ", page.header(c), "合計 ", page.cell(row, c)});
     } else if (page.isEntryRow(row)) {
         for (int c = std::max(0, startColumn); c <= last; ++c) {
             const ColumnKey key = page.columns()[static_cast<size_t>(c)];
@@ -68,8 +69,8 @@ std::string rowReadout(const LedgerPage& page, std::string_view prefix, int row,
             if (key == ColumnKey::No) text += value;
             else if (isAmountColumn(key)) {
                 if (!value.empty()) text += page.header(c) + " " + value;
-            } else if (key == ColumnKey::Tukihi) text += " " + spokenMonthDay(value);
-            else text += " " + page.header(c) + " " + value;
+            } else if (key == ColumnKey::Tukihi) text += concat({" ", spokenMonthDay(value)});
+            else text += concat({" ", page.header(c), " ", value});
         }
     }
     return std::string(prefix) + " " + text;

@@ -17,7 +17,7 @@ std::string formText(std::string_view text) {
     return replaceAll(out, "\n", "");
 }
 
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string twoDigits(int n) { return concat({n < 10 ? "0" : "", std::to_string(n)}); }
 
 // The return is named by the era in force on the year's last day, as the tax office names it:
 // 2019 is 令和元年分 (not 平成31), 1989 平成元年分; an era's first year is written 元.
@@ -43,7 +43,7 @@ bool splitField(const std::string& line, FormField& field) {
 
 std::vector<FormField> formSide(std::string_view layoutText, int side) {
     const std::vector<std::string> lines = splitLines(layoutText);
-    const std::string header = "[" + std::to_string(side) + "]";
+    const std::string header = concat({"[", std::to_string(side), "]"});
     size_t first = 0;
     bool found = false;
     for (size_t i = 0; i < lines.size(); ++i)

@@ -141,12 +141,12 @@ YearUpdatePlan planYearUpdate(const FiscalPeriod& current) {
 std::string yearUpdateMemo(const YearUpdatePlan& plan) {
     const std::string lines[] = {"年度更新",
                                  "現在の会計期間",
-                                 " " + yearText(plan.oldStart) + "～" + yearText(plan.oldEnd),
+                                 concat({" ", yearText(plan.oldStart), "～", yearText(plan.oldEnd)}),
                                  "",
                                  "※実行ボタンをクリックすると、下の期間に更新されます",
                                  "",
                                  "更新後の会計期間",
-                                 " " + yearText(plan.newStart) + "～" + yearText(plan.newEnd),
+                                 concat({" ", yearText(plan.newStart), "～", yearText(plan.newEnd)}),
                                  ""};
     std::string text = lines[0];
     for (size_t i = 1; i < std::size(lines); ++i) text += "\r\n" + lines[i];

@@ -1,5 +1,7 @@
 #include "foundation/files.h"
 
+#include "foundation/text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -121,7 +123,7 @@ void atomicWriteFile(const fs::path& file, std::string_view bytes, fs::perms new
     // Through a link to the file it names, so the link stays a link.
     const fs::path target = linkTarget(file);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / concat({".", target.filename().string(), ".XXXXXX"})).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) fail("一時ファイルを作成できません", pattern);
     const fs::path temporary = pattern;

@@ -158,7 +158,7 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
     Line replacement = parse(toCp932(keyLine));
     const size_t start = findSection(section);
     if (start == std::string::npos) {
-        Line header = parse(toCp932("[" + std::string(section) + "]"));
+        Line header = parse(toCp932(concat({"[", section, "]"})));
         if (!lines_.empty() && !trim(lines_.back().raw).empty()) lines_.push_back(parse(""));
         lines_.push_back(std::move(header));
         lines_.push_back(std::move(replacement));

@@ -253,6 +253,15 @@ std::string repeat(std::string_view s, int n) {
     return out;
 }
 
+std::string concat(std::initializer_list<std::string_view> pieces) {
+    size_t size = 0;
+    for (const std::string_view piece : pieces) size += piece.size();
+    std::string out;
+    out.reserve(size);
+    for (const std::string_view piece : pieces) out += piece;
+    return out;
+}
+
 std::string padLeft(long long number, std::string_view pad, int width) {
     const std::string padded = repeat(pad, width) + std::to_string(number);
     const size_t chars = charCount(padded);

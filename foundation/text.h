@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ std::string cutToBytes(std::string_view s, int maxBytes);
 // The longest suffix of whole characters whose CP932 length is at most nBytes.
 std::string rightPart(std::string_view s, int nBytes);
 std::string repeat(std::string_view s, int n);
+// The pieces joined in one allocation. Used where a literal would stand before a temporary string:
+// GCC 12 at -O2 misreads that operator's insert at the front as an overlapping copy and warns
+// with -Wrestrict (GCC bug 105329), though the code is sound.
+std::string concat(std::initializer_list<std::string_view> pieces);
 // The pad text repeated width times, the number after it, then its last width characters.
 std::string padLeft(long long number, std::string_view pad, int width);
 std::string replaceAll(std::string_view s, std::string_view find, std::string_view replacement);

@@ -70,7 +70,7 @@ std::vector<LayoutLine> layoutLines(std::string_view text) {
 
 std::vector<LayoutLine> layoutSide(std::string_view text, int side) {
     const std::vector<std::string> lines = splitLines(text);
-    const std::string header = "[" + std::to_string(side) + "]";
+    const std::string header = concat({"[", std::to_string(side), "]"});
     size_t first = 0;
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i] == header) {

@@ -223,13 +223,14 @@ std::string statementRowReading(const GridText& grid, const std::vector<LineGrou
                                 std::string_view prefix, int row, int column) {
     std::string text(prefix);
     if (column == 0) {
-        text += " " + grid.header(0) + " " + grid.cell(row, 0);
+        text += concat({" ", grid.header(0), " ", grid.cell(row, 0)});
         if (spansName(groups, row))
-            text += " " + symbolReading(grid, row) + " " + grid.header(3) + " " + grid.cell(row, 3);
+            text += concat({" ", symbolReading(grid, row), " ", grid.header(3), " ", grid.cell(row, 3)});
         return text;
     }
     for (int c = column; c < grid.columnCount(); ++c)
-        text += c == 2 ? " " + symbolReading(grid, row) : " " + grid.header(c) + " " + grid.cell(row, c);
+        text += c == 2 ? concat({" ", symbolReading(grid, row)})
+                       : concat({" ", grid.header(c), " ", grid.cell(row, c)});
     return text;
 }
 

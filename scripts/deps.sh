@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlcipher-dev sqlcipher
           libspeechd-dev speech-dispatcher libssl-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
-          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n)
+          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n ccache)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth xdotool openbox faketime poppler-utils
                dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0)

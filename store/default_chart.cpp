@@ -18,7 +18,7 @@ constexpr int kSalesLine = 1;
 constexpr int kRentLine = 15;
 
 // The item section is named by the return kind: always the white form here.
-std::string itemHeader() { return "[" + item("白,青", 1) + "色申告]"; }
+std::string itemHeader() { return concat({"[", item("白,青", 1), "色申告]"}); }
 
 struct Row {
     int lineNumber; // 1-based, for messages

@@ -1,6 +1,7 @@
 #include "store/enciphered_copy.h"
 
 #include "foundation/files.h"
+#include "foundation/text.h"
 
 #include <chrono>
 #include <ctime>
@@ -72,7 +73,7 @@ bool encipherFile(const fs::path& path, std::string_view key, bool keepSource) {
     }
     // A name of our own beside the file: never the source itself, never someone else's file.
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / concat({".", path.filename().string(), ".XXXXXX"})).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);

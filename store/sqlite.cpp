@@ -1,5 +1,7 @@
 #include "store/sqlite.h"
 
+#include "foundation/text.h"
+
 #include <sqlcipher/sqlite3.h>
 
 namespace tobira {
@@ -37,7 +39,7 @@ std::string fileUri(const std::filesystem::path& path, std::string_view query) {
             uri += digits[c & 0x0F];
         }
     }
-    if (!query.empty()) uri += "?" + std::string(query);
+    if (!query.empty()) uri += concat({"?", query});
     return uri;
 }
 

@@ -1,6 +1,7 @@
 #include "store/year_database.h"
 
 #include "foundation/files.h"
+#include "foundation/text.h"
 #include "store/default_chart.h"
 #include "store/year_folder_lock.h"
 
@@ -400,7 +401,7 @@ void YearDatabase::createTable(size_t index, const TableSalt& salt, int fiscalYe
     const fs::path file = folder_ / layout.file;
     // A fresh file of our own, put in place under its name only when it is complete; nothing
     // but this file is ever removed on failure.
-    std::string pattern = (folder_ / ("." + std::string(layout.file) + ".new-XXXXXX")).string();
+    std::string pattern = (folder_ / concat({".", layout.file, ".new-XXXXXX"})).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         throw FileError("ファイルを作成できません: " + pattern + " (" + std::strerror(errno) + ")");

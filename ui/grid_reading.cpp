@@ -1,5 +1,7 @@
 #include "ui/grid_reading.h"
 
+#include "foundation/text.h"
+
 namespace tobira {
 
 EdgeStep stepWithin(int position, int first, int last, bool backward, std::string_view firstEdge,
@@ -17,7 +19,7 @@ std::string spokenCell(const GridText& grid, int row, int column) {
 std::string gridYmiage(const GridText& grid, std::string_view prefix, int row, int column) {
     std::string result;
     for (int c = column; c < grid.columnCount(); ++c)
-        result += " " + grid.header(c) + " " + spokenCell(grid, row, c);
+        result += concat({" ", grid.header(c), " ", spokenCell(grid, row, c)});
     return std::string(prefix) + " " + result;
 }
 
