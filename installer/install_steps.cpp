@@ -56,6 +56,15 @@ std::vector<fs::directory_entry> deliveredEntries(const fs::path& folder, Instal
     return entries;
 }
 
+// Whether folder has an entry of that name in any letter case, as the list's names match.
+bool holdsIgnoringCase(const fs::path& folder, const std::string& name) {
+    const std::string lowered = asciiLowered(name);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (asciiLowered(entry.path().filename().string()) == lowered) return true;
+    return false;
+}
+
 void notCopied(InstallReport& report, const fs::path& file) {
     ++report.filesNotCopied;
     if (report.failed) report.failed(file.filename().string() + " をコピーできませんでした");
@@ -200,6 +209,10 @@ void installProgram(const fs::path& program, const fs::path& target, const Exclu
             else mergeFolder(entry.path(), to, target, Replace::WhenNewer, report);
         } else if (!excluded.excludes(name)) {
             copyWhenNewer(entry.path(), to, target, report);
+        } else if (!holdsIgnoringCase(target, name)) {
+            // A listed file is the user's once installed: it is never replaced, but a first
+            // install brings it, or the program would start without its word list.
+            copyFile(entry.path(), to, target, report);
         }
     }
 }

@@ -42,7 +42,7 @@ struct InstallReport {
 };
 
 // Copies the contents of program (an application's "Program" folder) into target as an install
-// does. Failures are reported one by one and the install goes on. Throws ExclusionListError when
+// does; a listed name is copied only where the target lacks it. Failures are reported one by one and the install goes on. Throws ExclusionListError when
 // the list cannot be read, before anything is copied.
 void installProgram(const fs::path& program, const fs::path& target, const ExclusionList& excluded,
                     InstallReport& report);

@@ -158,17 +158,23 @@ TEST(InstallTest, CopyWhenNewerByCalendarDay) {
     EXPECT_TRUE(install.failures.empty());
 }
 
-TEST(InstallTest, ExcludedNamesInAnyCaseStayAlsoOnAFirstInstall) {
+TEST(InstallTest, ExcludedNamesInAnyCaseAreNeverReplaced) {
     Install install;
     writeOnDay(install.program / "zuzad.INI", "delivered", 20130314);
     writeOnDay(install.program / "tango.txt", "delivered", 20130314);
     writeOnDay(install.program / "kamokudat.txt", "delivered", 20130314);
     writeOnDay(install.target / "Zuzad.ini", "mine", 20120101);
-    install.run(ExclusionList::fromPlainBytes(toCp932("Zuzad.ini\r\nTANGO.TXT,")));
+    writeOnDay(install.target / "kamokudat.txt", "old", 20120101);
+    const ExclusionList excluded = ExclusionList::fromPlainBytes(toCp932("Zuzad.ini\r\nTANGO.TXT,"));
+    install.run(excluded);
     EXPECT_EQ(readBytes(install.target / "Zuzad.ini"), "mine");
     EXPECT_FALSE(fs::exists(install.target / "zuzad.INI"));
-    EXPECT_FALSE(fs::exists(install.target / "tango.txt"));
     EXPECT_EQ(readBytes(install.target / "kamokudat.txt"), "delivered");
+    // A first install brings a listed file the target lacks; the next one leaves it.
+    EXPECT_EQ(readBytes(install.target / "tango.txt"), "delivered");
+    writeOnDay(install.target / "tango.txt", "my words", 20120101);
+    install.run(excluded);
+    EXPECT_EQ(readBytes(install.target / "tango.txt"), "my words");
 }
 
 TEST(InstallTest, SubFolderMergedFileByFile) {
