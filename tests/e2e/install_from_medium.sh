@@ -88,8 +88,8 @@ await_end "cashbook"
 # The user's own words, then a newer medium over the installation.
 printf 'わたしの言葉\r\n' | iconv -f UTF-8 -t CP932 >> "$HOME/tobira/tango.txt"
 fingerprint() {
-    (cd "$HOME/tobira" && find sinkokudat Zuzad.ini tango.txt -type f -print0 2>/dev/null | sort -z |
-        xargs -0 sha256sum)
+    (cd "$HOME/tobira" && { find sinkokudat -type f; ls Zuzad.ini tango.txt 2>/dev/null || true; } |
+        sort | while read -r file; do sha256sum "$file"; done)
 }
 before="$(fingerprint)"
 program_before="$(stat -c %Y "$HOME/tobira/cashbook")"
