@@ -34,7 +34,7 @@ void writeOnDay(const fs::path& file, std::string_view bytes, int yyyymmdd, int 
     local.tm_hour = hour;
     local.tm_isdst = -1;
     const auto system = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    fs::last_write_time(file, std::chrono::clock_cast<std::chrono::file_clock>(system));
+    fs::last_write_time(file, std::chrono::file_clock::from_sys(system));
 }
 
 struct Install {
