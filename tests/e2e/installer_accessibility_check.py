@@ -100,7 +100,10 @@ if buttons != ["cashbook", "終了"]:
 stops = tab_stops(2)
 if ("push button", "終了") not in stops:
     fail("launcher: Tab never reached 終了: %r" % stops)
-key("shift+Tab")
+for _ in range(3):
+    if focused and focused[-1] == ("push button", "cashbook"):
+        break
+    key("Tab")
 key("Return")
 
 licence = window(app, "ライセンス")
