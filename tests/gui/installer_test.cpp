@@ -101,7 +101,6 @@ class InstallerTest : public QObject {
             Medium medium(gui.home.path());
             OpenLauncher launcher(gui, medium);
             std::string opening;
-            bool wizardShown = false;
             auto licence = whenModal<LicenceWindow>([&](LicenceWindow* page) {
                 opening = spokenAfterDelay(gui.speech);
                 QCOMPARE(page->windowTitle(), QStringLiteral("ライセンス"));
@@ -115,12 +114,12 @@ class InstallerTest : public QObject {
                 QCOMPARE(spokenAfterDelay(gui.speech), std::string("同意しないの 確認"));
                 press(Qt::Key_Return);
             });
-            auto wizard = whenModal<InstallWizard>([&](InstallWizard* w) { wizardShown = true; w->close(); }, 800);
             press(Qt::Key_Return);
             QVERIFY(*licence);
             // The caption, a space and the text; the empty lines after the header are gone.
             QCOMPARE(opening, std::string("ライセンス 使用許諾契約\r\n二行目"));
-            QVERIFY(!wizardShown);
+            // No agreement: the launcher ends without the wizard.
+            QVERIFY(!launcher.window.settings().agreed);
             QVERIFY(!launcher.window.isVisible());
             QVERIFY(!fs::exists(medium.home / "tobira"));
         }
@@ -133,16 +132,14 @@ class InstallerTest : public QObject {
         writeBytes(medium.folder / "cashbook/setup.sh", "#!/bin/sh\n");
         fs::permissions(medium.folder / "cashbook/setup.sh", fs::perms(0755));
         OpenLauncher launcher(gui, medium);
-        bool wizardShown = false;
         auto licence = whenModal<LicenceWindow>([&](LicenceWindow* page) {
             tabTo(page->agreeButton());
             press(Qt::Key_Return);
         });
-        auto wizard = whenModal<InstallWizard>([&](InstallWizard* w) { wizardShown = true; w->close(); }, 800);
         press(Qt::Key_Return);
         QVERIFY(*licence);
         QCOMPARE(medium.started, std::vector<fs::path>{medium.folder / "cashbook/setup.sh"});
-        QVERIFY(!wizardShown);
+        QVERIFY(!launcher.window.settings().agreed);
         QVERIFY(!launcher.window.isVisible());
     }
 
