@@ -277,7 +277,7 @@ TEST(ShortcutTest, LaunchersInTickedPlaces) {
     const fs::path target = home / "tobira";
     const ShortcutPlaces places = userShortcutPlaces(home / "Desktop", home.path(), home / "data");
     const std::string ini = "[デスクトップ]\nChkBox=1\nShortCut=とびら,cashbook\n\nShortCut=after empty,cashbook\n"
-                            "[スタートメニュー]\nShortCut=とびら,cashbook\n"
+                            "[スタートメニュー]\nShortCut=とびら,cashbook\n\n"
                             "[プログラム]\n1=とびら\n2=帳簿\nShortCut=帳簿,cashbook\nShortCut=../escape,cashbook\n"
                             "ShortCut=outside,../../bin/sh\n";
     const auto written = addShortcuts(ini, target, {false, true, true}, places);
@@ -313,7 +313,7 @@ TEST(ExclusionListTest, DecipherKnownVectorAndRoundTrip) {
 }
 
 TEST(ExclusionListTest, TextEncodingsAndWrongKey) {
-    const std::string utf16le = std::string("\xFF\xFE", 2) + std::string("a\0,\0B\0\r\0\n\0c\0", 14);
+    const std::string utf16le = std::string("\xFF\xFE", 2) + std::string("a\0,\0B\0\r\0\n\0c\0", 12);
     const std::string utf16be = std::string("\xFE\xFF", 2) + std::string("\0a\0,\0B", 6);
     struct Case { const char* name; std::string bytes; std::vector<std::string> names; };
     const Case cases[] = {
