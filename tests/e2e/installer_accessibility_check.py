@@ -69,8 +69,12 @@ def window(app, name, timeout=10.0):
 
 
 def on_focus(event):
-    if event.detail1 == 1 and event.source is not None:
-        focused.append((event.source.getRoleName(), event.source.name or ""))
+    try:
+        if event.detail1 == 1 and event.source is not None:
+            focused.append((event.source.getRoleName(), event.source.name or ""))
+    except Exception:
+        # The program has ended (Esc in the wizard ends it) while an event was on its way.
+        pass
 
 
 def tab_stops(count):
