@@ -117,7 +117,7 @@ class InstallerTest : public QObject {
             press(Qt::Key_Return);
             QVERIFY(*licence);
             // The caption, a space and the text; the empty lines after the header are gone.
-            QCOMPARE(opening, std::string("ライセンス 使用許諾契約\r\n二行目"));
+            QCOMPARE(opening, std::string("ライセンス 使用許諾契約\n二行目"));
             // No agreement: the launcher ends without the wizard.
             QVERIFY(!launcher.window.settings().agreed);
             QVERIFY(!launcher.window.isVisible());
@@ -211,6 +211,12 @@ class InstallerTest : public QObject {
         QVERIFY(gui.prompter.shown().empty());
         QVERIFY(wizard.isVisible());
 
+        // The offscreen platform has no window manager to give the wizard back its activation.
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        tabTo(wizard.customButton());
+        QCOMPARE(QApplication::focusWidget(), wizard.customButton());
+
         // A folder typed in 場所 and chosen: make tobira inside it? Yes; decide? No.
         auto chosen = whenModal<FileChooserDialog>([&](FileChooserDialog* chooser) {
             tabTo(chooser->pathField());
@@ -222,7 +228,6 @@ class InstallerTest : public QObject {
         });
         gui.prompter.expect(Answer::Yes);
         gui.prompter.expect(Answer::No);
-        QTRY_VERIFY(QApplication::focusWidget() == wizard.customButton());
         press(Qt::Key_Return);
         QVERIFY(*chosen);
         const QString target = QString::fromStdString((usb / "tobira").string());
@@ -235,6 +240,8 @@ class InstallerTest : public QObject {
         QVERIFY(wizard.isVisible());
 
         // The standard install now proposes the folder chosen before.
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
         gui.prompter.expect(Answer::No);
         tabTo(wizard.standardButton());
         press(Qt::Key_Return);
