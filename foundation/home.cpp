@@ -4,6 +4,7 @@
 #include "foundation/settings.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 namespace tobira {
@@ -41,6 +42,14 @@ ProgramPaths programPaths(const std::filesystem::path& homeOption) {
         if (const char* env = std::getenv("TOBIRA_HOME"); env != nullptr && *env != '\0') home = env;
     }
     if (home.empty()) home = paths.executableFolder;
+    // A copy installed where its folder is not writable (a package in /opt) keeps its home in
+    // the user's data folder; the shipped files are still found beside the executable.
+    if (homeOption.empty() && home == paths.executableFolder && ::access(home.c_str(), W_OK) != 0) {
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        const char* userHome = std::getenv("HOME");
+        if (dataHome != nullptr && *dataHome == '/') home = std::filesystem::path(dataHome) / "tobira";
+        else if (userHome != nullptr && *userHome != '\0') home = std::filesystem::path(userHome) / ".local/share/tobira";
+    }
     paths.home = std::filesystem::absolute(home).lexically_normal();
     return paths;
 }

@@ -22,7 +22,8 @@ struct ProgramPaths {
 };
 
 // --home DIR (or --home=DIR) wins over the environment variable TOBIRA_HOME, which wins over the
-// executable's folder. The home folder is created when missing.
+// executable's folder; an executable folder that is not writable gives $XDG_DATA_HOME/tobira
+// (~/.local/share/tobira). The home folder is created when missing.
 ProgramPaths resolveProgramPaths(int argc, const char* const* argv);
 // The same choice for a home given apart (empty: none given); nothing is created.
 ProgramPaths programPaths(const std::filesystem::path& homeOption);

@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlcipher-d
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n ccache)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth xdotool openbox faketime poppler-utils
-               dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+               dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+               desktop-file-utils appstream dpkg-dev)
 fi
 
 missing=()
