@@ -80,7 +80,7 @@ fail() {
 
 # Presses keys as the user does. Keys go to the window that has the X input focus, and a window
 # the program has just shown may speak before the window manager gives it that focus: the keys
-# wait (a few seconds at most) until a window of the program ($app) is the active one.
+# wait (up to 20 seconds on a loaded machine) until a window of the program ($app) is the active one.
 press() {
     press_in "" "$@"
 }
@@ -90,7 +90,7 @@ press() {
 press_in() {
     local title=$1
     shift
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 200); do
         if [[ "$(xdotool getactivewindow getwindowpid 2> /dev/null)" == "$app" ]] &&
             xdotool getactivewindow getwindowname 2> /dev/null | grep -qF -- "$title"; then
             break

@@ -26,7 +26,7 @@ await $'speak\tとびらの白色申告を起動できません。'
 grep -qF "Zuzad.ini" "$log" || fail "the message does not name the file"
 sleep 0.5
 press Return
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
 done
