@@ -134,7 +134,7 @@ void BusinessRecordsWindow::buildGrid() {
     model_->setGrid(gridText_.get());
     grid_ = new QTableView(this);
     grid_->setModel(model_);
-    setUpReportGrid(grid_, program_.state);
+    setUpGrid(grid_, program_.state);
     grid_->setAccessibleName(caption_);
     static_cast<QVBoxLayout*>(layout())->addWidget(grid_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateMenus(); });

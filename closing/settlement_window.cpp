@@ -117,7 +117,7 @@ void SettlementWindow::buildGrids() {
         models_[i]->setGrid(&gridText(which));
         auto* view = new QTableView(this);
         view->setModel(models_[i]);
-        setUpReportGrid(view, program_.state);
+        setUpGrid(view, program_.state);
         view->setAccessibleName(q(kGridStores[i].name));
         grids_[i] = view;
         widthSavers_[i] = new QTimer(this);
