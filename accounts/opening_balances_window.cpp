@@ -73,6 +73,8 @@ OpeningBalancesWindow::OpeningBalancesWindow(Program& program, QWidget* parent)
     setWindowTitle(q(words::Caption) + q(program_.state.captionSuffix()));
     QTableView* view = grid();
     view->setAccessibleName(q(words::Caption));
+    // "期首残高" once, over the debit and the credit column.
+    spanHeader(view, kBalanceDebit, kBalanceCredit);
     for (int c = kBalanceMark; c < kBalanceColumnCount; ++c) view->setColumnHidden(c, true);
     view->setSpan(sheet_.totalRow() - 1, kBalanceGroup, 1, 2);
     const ProgramState& state = program_.state;

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
 
@@ -38,7 +40,58 @@ void applyGridLook(QTableView* grid, const ProgramState& state, GridRows rows) {
     }
 }
 
+// Paints a group of sections as one: each section of the group draws the whole group's
+// rectangle, clipped to itself, so the text stands once, centred over all of them.
+class SpanningHeaderView : public QHeaderView {
+public:
+    explicit SpanningHeaderView(QHeaderView* original)
+        : QHeaderView(Qt::Horizontal, original->parentWidget()) {
+        setSectionResizeMode(QHeaderView::Interactive);
+        setHighlightSections(original->highlightSections());
+        setDefaultAlignment(original->defaultAlignment());
+        setMinimumHeight(original->minimumHeight());
+        setFont(original->font());
+    }
+    void addGroup(int first, int last) { groups_.push_back({first, last}); }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        for (const auto& [first, last] : groups_) {
+            if (logicalIndex < first || logicalIndex > last) continue;
+            QRect whole = rect;
+            whole.setLeft(rect.left() + sectionViewportPosition(first) - sectionViewportPosition(logicalIndex));
+            whole.setRight(whole.left() - 1 + sectionViewportPosition(last) + sectionSize(last) -
+                           sectionViewportPosition(first));
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = whole;
+            option.section = first;
+            option.text = model()->headerData(first, Qt::Horizontal, Qt::DisplayRole).toString();
+            option.textAlignment = Qt::AlignCenter;
+            option.position = QStyleOptionHeader::Middle;
+            painter->save();
+            painter->setClipRect(rect);
+            style()->drawControl(QStyle::CE_Header, &option, painter, this);
+            painter->restore();
+            return;
+        }
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+
+private:
+    std::vector<std::pair<int, int>> groups_;
+};
+
 } // namespace
+
+void spanHeader(QTableView* grid, int first, int last) {
+    auto* header = dynamic_cast<SpanningHeaderView*>(grid->horizontalHeader());
+    if (header == nullptr) {
+        header = new SpanningHeaderView(grid->horizontalHeader());
+        grid->setHorizontalHeader(header);
+    }
+    header->addGroup(first, last);
+}
 
 void setUpGrid(QTableView* grid, const ProgramState& state, GridRows rows) {
     grid->setTabKeyNavigation(false);

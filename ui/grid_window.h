@@ -47,6 +47,10 @@ std::vector<int> storedWidths(const Program& program, std::string_view store, st
 void storeWidths(const Program& program, std::string_view store, std::string_view keys,
                  const std::vector<int>& widths);
 
+// One header over the columns first … last (the text of the first), as a paper ledger heads
+// two amount columns with one word. The model's own headers stay what is spoken for each column.
+void spanHeader(QTableView* grid, int first, int last);
+
 // The shared part of a grid window, held as a member after the window's WindowConventions.
 class GridWindowFrame {
 public:
