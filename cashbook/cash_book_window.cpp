@@ -307,6 +307,41 @@ int CashBookWindow::amountColumnWidth() const {
            metrics.horizontalAdvance(QStringLiteral("00"));
 }
 
+std::vector<int> CashBookWindow::neededWidths() const {
+    const LedgerPage& page = session_->page();
+    const QFontMetrics metrics(grid_->font());
+    const QFontMetrics headerMetrics(grid_->horizontalHeader()->font());
+    const int padding = metrics.horizontalAdvance(QStringLiteral("0")) * 2;
+    std::vector<int> widths;
+    for (int c = 0; c < page.columnCount(); ++c) {
+        const ColumnKey key = page.columns()[static_cast<size_t>(c)];
+        int width = headerMetrics.horizontalAdvance(q(page.header(c))) + padding;
+        if (isAmountColumn(key)) {
+            widths.push_back(std::max(width, amountColumnWidth()));
+            continue;
+        }
+        // The longest lines by bytes are the only ones measured: a year holds 100,000 rows.
+        std::vector<std::string> longest;
+        for (int row = 2; row <= page.entryCount() + 1; ++row) {
+            const std::string text = page.cell(row, c);
+            for (size_t start = 0; start <= text.size();) {
+                const size_t end = std::min(text.find("\r\n", start), text.size());
+                std::string line = text.substr(start, end - start);
+                if (longest.size() < 8) longest.push_back(std::move(line));
+                else {
+                    auto shortest = std::min_element(longest.begin(), longest.end(),
+                                                     [](const auto& a, const auto& b) { return a.size() < b.size(); });
+                    if (line.size() > shortest->size()) *shortest = std::move(line);
+                }
+                start = end + 2;
+            }
+        }
+        for (const std::string& line : longest) width = std::max(width, metrics.horizontalAdvance(q(line)) + padding);
+        widths.push_back(width);
+    }
+    return widths;
+}
+
 void CashBookWindow::setBuiltInWidths() {
     // Widths that fit the texts at the zoom step's font, until the user sets and stores others.
     const LedgerPage& page = session_->page();
@@ -346,6 +381,18 @@ void CashBookWindow::applyColumnWidths() {
                 // would not fit.
                 grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), amountColumnWidth()));
             }
+        }
+        // Whatever width a column was given, it shows its widest text while the grid has room:
+        // a width stored at another zoom step cut 相手科目 to 「消耗…」 at 拡大2.
+        const std::vector<int> needed = neededWidths();
+        int total = 0;
+        for (int c = 0; c < page.columnCount(); ++c) total += grid_->columnWidth(c);
+        const int room = grid_->viewport()->width();
+        for (int c = 0; c < page.columnCount(); ++c) {
+            const int missing = needed[static_cast<size_t>(c)] - grid_->columnWidth(c);
+            if (missing <= 0 || total + missing > room) continue;
+            grid_->setColumnWidth(c, needed[static_cast<size_t>(c)]);
+            total += missing;
         }
     });
 }

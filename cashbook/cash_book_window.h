@@ -77,6 +77,8 @@ private:
     void applyColumnWidths();
     void setBuiltInWidths();
     int amountColumnWidth() const;
+    // The width each column needs for the widest line it shows on this page.
+    std::vector<int> neededWidths() const;
     void saveColumnWidths();
     int rowHeight() const;
     void readOut(const std::string& prefix, int row, int column);

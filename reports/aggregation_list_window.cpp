@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QVBoxLayout>
 

@@ -268,6 +268,15 @@ private slots:
         GuiProgram gui(20080305);
         fillYear(gui);
         gui.program.state.ledgerClass = 1;
+        {
+            // The user once dragged a column at 通常画面: widths are stored for that step only.
+            CashBookWindow first(gui.program);
+            first.show();
+            QVERIFY(QTest::qWaitForWindowActive(&first));
+            first.grid()->horizontalHeader()->resizeSection(0, first.grid()->columnWidth(0) + 10);
+            QTest::qWait(400);
+            first.close();
+        }
         CashBookWindow book(gui.program);
         book.show();
         QVERIFY(QTest::qWaitForWindowActive(&book));
@@ -284,14 +293,16 @@ private slots:
             if (total > book.grid()->viewport()->width()) continue;
             for (int column = 0; column < model->columnCount(); ++column)
                 for (int row = 0; row < model->rowCount(); ++row) {
-                    const QString text = model->data(model->index(row, column)).toString();
-                    QVERIFY2(metrics.horizontalAdvance(text) + 6 <= book.grid()->columnWidth(column),
-                             qPrintable(QStringLiteral("拡大%1: 「%2」 in column %3 (%4 of %5)")
-                                            .arg(step - 1)
-                                            .arg(text)
-                                            .arg(column)
-                                            .arg(metrics.horizontalAdvance(text))
-                                            .arg(book.grid()->columnWidth(column))));
+                    // A carried-forward or totals label spans several columns.
+                    if (book.grid()->columnSpan(row, column) > 1) continue;
+                    for (const QString& line : model->data(model->index(row, column)).toString().split(QLatin1Char('\n')))
+                        QVERIFY2(metrics.horizontalAdvance(line) + 6 <= book.grid()->columnWidth(column),
+                                 qPrintable(QStringLiteral("拡大%1: 「%2」 in column %3 (%4 of %5)")
+                                                .arg(step - 1)
+                                                .arg(line)
+                                                .arg(column)
+                                                .arg(metrics.horizontalAdvance(line))
+                                                .arg(book.grid()->columnWidth(column))));
                 }
         }
     }
