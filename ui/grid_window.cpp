@@ -159,6 +159,11 @@ GridWindowFrame::GridWindowFrame(QWidget* window, Program& program, WindowConven
     widthSaver_.setInterval(300);
 }
 
+GridWindowFrame::~GridWindowFrame() {
+    // The grid goes later, with the window's children: its header must not reach this frame.
+    QObject::disconnect(resizing_);
+}
+
 QMenuBar* GridWindowFrame::menuBar() {
     if (menuBar_ == nullptr) menuBar_ = new QMenuBar(window_);
     return menuBar_;
@@ -196,7 +201,7 @@ void GridWindowFrame::keepWidths(std::function<void()> save, std::function<void(
     save_ = std::move(save);
     resized_ = std::move(resized);
     QObject::connect(&widthSaver_, &QTimer::timeout, window_, conventions_.command([this] { save_(); }));
-    QObject::connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, window_,
+    resizing_ = QObject::connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, window_,
                      [this](int column, int, int width) {
                          if (settingWidths_) return;
                          if (resized_) resized_(column, width);

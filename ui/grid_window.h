@@ -57,6 +57,9 @@ public:
     GridWindowFrame(QWidget* window, Program& program, WindowConventions& conventions,
                     QAbstractItemModel* model, GridRows rows = GridRows::ZoomStep,
                     QAbstractItemView::SelectionMode selection = QAbstractItemView::SingleSelection);
+    ~GridWindowFrame();
+    GridWindowFrame(const GridWindowFrame&) = delete;
+    GridWindowFrame& operator=(const GridWindowFrame&) = delete;
 
     QTableView* grid() const { return grid_; }
     // Made on first use; the window puts it in its layout (QLayout::setMenuBar).
@@ -95,6 +98,7 @@ private:
     std::function<void()> save_;
     std::function<void(int, int)> resized_;
     bool settingWidths_ = false;
+    QMetaObject::Connection resizing_;
 };
 
 } // namespace tobira
