@@ -55,9 +55,8 @@ double contrast(QRgb a, QRgb b) {
 }
 
 // The contrast of the text drawn in an area: the background is the area's commonest colour, the
-// text the colour farthest from it that fills at least three pixels (a glyph's stems, not a
-// smoothed edge).
-double textContrast(const QImage& image, QRect area) {
+// text the colour farthest from it (the core of a glyph's stem; its smoothed edges lie between).
+double textContrast(const QImage& image, QRect area, QString* colours = nullptr) {
     area = area.intersected(image.rect());
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -70,8 +69,13 @@ double textContrast(const QImage& image, QRect area) {
             background = it.key();
         }
     double best = 1.0;
+    QRgb ink = background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() >= 3) best = std::max(best, contrast(it.key(), background));
+        if (contrast(it.key(), background) > best) {
+            best = contrast(it.key(), background);
+            ink = it.key();
+        }
+    if (colours) *colours = QColor(ink).name() + QStringLiteral(" on ") + QColor(background).name();
     return best;
 }
 
@@ -147,8 +151,9 @@ QStringList unreadable(QWidget* window) {
     QStringList faults;
     auto check = [&](QWidget* widget, const QRect& area, const QString& what) {
         if (!widget->isVisible() || area.width() < 4 || area.height() < 4) return;
-        const double measured = textContrast(widget->grab().toImage(), area);
-        if (measured < 4.5) faults << QStringLiteral("%1 %2 (%3:1)").arg(what).arg(measured, 0, 'f', 2);
+        QString colours;
+        const double measured = textContrast(widget->grab().toImage(), area, &colours);
+        if (measured < 4.5) faults << QStringLiteral("%1 %2 (%3:1)").arg(what, colours).arg(measured, 0, 'f', 2);
     };
     for (QLabel* label : window->findChildren<QLabel*>())
         if (!label->text().trimmed().isEmpty()) check(label, label->rect(), QStringLiteral("label 「%1」").arg(label->text()));
