@@ -93,26 +93,19 @@ QVariant AccountItemsModel::headerData(int section, Qt::Orientation orientation,
 AccountItemsWindow::AccountItemsWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program),
       editor_(program.store.db(), program.store.control().chartLink),
+      model_(new AccountItemsModel(editor_, this)),
+      frame_(this, program, conventions_, model_, GridRows::ProgramState), grid_(frame_.grid()),
       incomingResult_(program.state.dialogResult) {
     setModal(true);
     setWindowTitle(q(words::Caption) + q(program_.state.captionSuffix()));
-    deleteIncompleteItems(program_.store.db());
+    // A year that can only be viewed opens as it is: tidying it would be a write.
+    if (!program_.store.readOnly()) deleteIncompleteItems(program_.store.db());
 
     classList_ = new QListWidget(this);
     classList_->setAccessibleName(q(words::ClassListLabel));
     classes_ = listedClasses(program_.store.accounts());
     for (const ListedClass& listed : classes_) classList_->addItem(QString::fromStdString(listed.name));
 
-    model_ = new AccountItemsModel(editor_, this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->setTabKeyNavigation(false);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     for (int c = kItemDisplayChangeable; c < kItemColumnCount; ++c) grid_->setColumnHidden(c, true);
 
     auto* layout = new QVBoxLayout(this);
@@ -125,12 +118,7 @@ AccountItemsWindow::AccountItemsWindow(Program& program, QWidget* parent)
     setTabOrder(classList_, grid_);
     applyLookToControls();
 
-    widthSaver_.setSingleShot(true);
-    widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, conventions_.command([this] { saveColumnWidths(); }));
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (!applyingWidths_) widthSaver_.start();
-    });
+    frame_.keepWidths([this] { saveColumnWidths(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateMenus(); });
     connect(classList_, &QListWidget::currentRowChanged, this,
             conventions_.command([this] { loadClass(classList_->currentRow()); }));
@@ -156,22 +144,16 @@ AccountItemsWindow::AccountItemsWindow(Program& program, QWidget* parent)
     resize(1000, 700);
 }
 
-QAction* AccountItemsWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* AccountItemsWindow::action(const QString& name) const { return frame_.action(name); }
 
-int AccountItemsWindow::currentRow() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.row() + 1 : 1;
-}
+int AccountItemsWindow::currentRow() const { return frame_.currentRow(); }
 
-int AccountItemsWindow::currentColumn() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.column() : 0;
-}
+int AccountItemsWindow::currentColumn() const { return frame_.currentColumn(); }
 
 void AccountItemsWindow::setCursor(int row, int column) {
     row = std::clamp(row, 1, editor_.gridRowCount());
     column = std::clamp(column, 0, int(kItemLastVisibleColumn));
-    grid_->setCurrentIndex(model_->index(row - 1, column));
+    frame_.setCurrent(row, column);
     updateMenus();
 }
 
@@ -185,17 +167,13 @@ void AccountItemsWindow::showEvent(QShowEvent* event) {
 // ---- building ----
 
 void AccountItemsWindow::buildMenus() {
-    auto* bar = new QMenuBar(this);
-    static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
-    auto add = [this](QMenu* menu, const QString& name, const QString& caption, auto handler) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, conventions_.command(handler));
-        return action;
+    layout()->setMenuBar(frame_.menuBar());
+    auto add = [this](QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler) {
+        return frame_.addCommand(menu, name, caption, std::move(handler));
     };
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    QMenu* file = frame_.addMenu(QStringLiteral("ファイル(&F)"));
     add(file, QStringLiteral("exit"), QStringLiteral("終了(&X)"), [this] { close(); });
-    editMenu_ = bar->addMenu(QStringLiteral("編集(&E)"));
+    editMenu_ = frame_.addMenu(QStringLiteral("編集(&E)"));
     add(editMenu_, QStringLiteral("add"), QStringLiteral("追加(&A)\tF2"), [this] { addItem(); });
     add(editMenu_, QStringLiteral("rename"), QStringLiteral("訂正\tF3"), [this] { renameItem(); });
     add(editMenu_, QStringLiteral("delete"), q(words::DeleteCommand) + QStringLiteral("\tCtrl+D"),
@@ -208,11 +186,7 @@ void AccountItemsWindow::applyLookToControls() {
     const ProgramState& state = program_.state;
     const QFont font = programFont(state.fontSize);
     applySchemeColours(classList_, state);
-    applySchemeColours(grid_, state, QStringLiteral("QTableView { gridline-color: silver; }"));
     classList_->setFont(font);
-    grid_->setFont(font);
-    grid_->horizontalHeader()->setFont(font);
-    grid_->verticalHeader()->setDefaultSectionSize(state.rowHeight);
     int widest = 0;
     const QFontMetrics metrics(font);
     for (const ListedClass& listed : classes_)
@@ -243,29 +217,29 @@ void AccountItemsWindow::setBuiltInWidths() {
     for (std::string_view state : {words::Stored, words::New, words::Changed, words::Deleted}) fit(kItemState, q(state));
     // The check box of 表示 needs room of its own.
     fit(kItemShown, QStringLiteral("００"));
-    applyingWidths_ = true;
-    for (int c = 0; c <= kItemLastVisibleColumn; ++c)
-        grid_->setColumnWidth(c, widths[static_cast<size_t>(c)] + padding * 2);
-    applyingWidths_ = false;
+    frame_.settingWidths([&] {
+        for (int c = 0; c <= kItemLastVisibleColumn; ++c)
+            grid_->setColumnWidth(c, widths[static_cast<size_t>(c)] + padding * 2);
+    });
 }
 
 void AccountItemsWindow::applyColumnWidths() {
     const std::vector<std::string> widths = splitItems(
         readGridWidths(program_.paths.gridSizeFile(), kItemGridStoreName, kItemColumnKeys, program_.state.zoomStep));
-    applyingWidths_ = true;
-    for (int c = 0; c <= kItemLastVisibleColumn && static_cast<size_t>(c) < widths.size(); ++c) {
-        int width = 0;
-        try {
-            width = numberFromText(widths[static_cast<size_t>(c)]);
-        } catch (const ConversionError&) {
+    frame_.settingWidths([&] {
+        for (int c = 0; c <= kItemLastVisibleColumn && static_cast<size_t>(c) < widths.size(); ++c) {
+            int width = 0;
+            try {
+                width = numberFromText(widths[static_cast<size_t>(c)]);
+            } catch (const ConversionError&) {
+            }
+            // Nothing stored: the column keeps its built-in width.
+            if (width > 0) {
+                grid_->setColumnWidth(c, width);
+                storedWidths_ = true;
+            }
         }
-        // Nothing stored: the column keeps its built-in width.
-        if (width > 0) {
-            grid_->setColumnWidth(c, width);
-            storedWidths_ = true;
-        }
-    }
-    applyingWidths_ = false;
+    });
 }
 
 void AccountItemsWindow::fitName(const std::string& name) {
@@ -274,9 +248,7 @@ void AccountItemsWindow::fitName(const std::string& name) {
     const int needed = metrics.horizontalAdvance(QString::fromStdString(name)) +
                        metrics.horizontalAdvance(QStringLiteral("００"));
     if (grid_->columnWidth(kItemName) >= needed) return;
-    applyingWidths_ = true;
-    grid_->setColumnWidth(kItemName, needed);
-    applyingWidths_ = false;
+    frame_.settingWidths([&] { grid_->setColumnWidth(kItemName, needed); });
 }
 
 void AccountItemsWindow::saveColumnWidths() {
@@ -483,6 +455,7 @@ bool AccountItemsWindow::askName(std::string& name, bool adding, int itemId) {
 }
 
 void AccountItemsWindow::addItem() {
+    program_.store.requireWritable();
     std::string name;
     if (askName(name, true, 0)) {
         fitName(name);
@@ -494,6 +467,7 @@ void AccountItemsWindow::addItem() {
 }
 
 void AccountItemsWindow::renameItem() {
+    program_.store.requireWritable();
     const int row = currentRow();
     const ItemRow* item = editor_.row(row);
     if (item == nullptr) return;
@@ -515,6 +489,7 @@ void AccountItemsWindow::renameItem() {
 }
 
 void AccountItemsWindow::deleteItem() {
+    program_.store.requireWritable();
     const int row = currentRow();
     if (editor_.row(row) == nullptr) return;
     const std::string refusal = editor_.deleteRefusal(row);
@@ -533,6 +508,7 @@ void AccountItemsWindow::deleteItem() {
 }
 
 void AccountItemsWindow::registerItems() {
+    program_.store.requireWritable();
     if (conventions_.ask(q(words::RegisterQuestion), Buttons::YesNo) != Answer::Yes) {
         readRow();
         return;
@@ -548,6 +524,7 @@ void AccountItemsWindow::registerItems() {
 }
 
 void AccountItemsWindow::clearKey() {
+    program_.store.requireWritable();
     if (!editor_.clearKey(currentRow())) return;
     model_->refresh();
     updateMenus();
@@ -555,6 +532,7 @@ void AccountItemsWindow::clearKey() {
 }
 
 void AccountItemsWindow::setKey(char32_t letter) {
+    program_.store.requireWritable();
     if (!editor_.setKey(currentRow(), letter)) return;
     model_->refresh();
     updateMenus();
@@ -562,6 +540,7 @@ void AccountItemsWindow::setKey(char32_t letter) {
 }
 
 void AccountItemsWindow::toggleShown() {
+    program_.store.requireWritable();
     const int row = currentRow();
     if (!editor_.canToggleShown(row)) {
         // The box stays as it is; say what it holds.

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "accounts/account_items.h"
+#include "ui/grid_window.h"
 #include "ui/window_conventions.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QTimer>
 
 class QAction;
 class QListWidget;
@@ -41,7 +41,7 @@ public:
     explicit AccountItemsWindow(Program& program, QWidget* parent = nullptr);
 
     QListWidget* classList() const { return classList_; }
-    QTableView* grid() const { return grid_; }
+    QTableView* grid() const { return frame_.grid(); }
     AccountItemsModel* model() const { return model_; }
     const AccountItemsEditor& editor() const { return editor_; }
     QMenu* editMenu() const { return editMenu_; }
@@ -92,9 +92,10 @@ private:
     WindowConventions conventions_;
     AccountItemsEditor editor_;
     std::vector<ListedClass> classes_;
-    QListWidget* classList_;
-    QTableView* grid_;
     AccountItemsModel* model_;
+    GridWindowFrame frame_;
+    QTableView* grid_;
+    QListWidget* classList_;
     QMenu* editMenu_ = nullptr;
     QWidget* lastFocus_ = nullptr;
     AccountItemsMenu menu_;
@@ -102,10 +103,8 @@ private:
     bool registered_ = false;
     // The dialog result as the window found it; the input dialog clears it while the window runs.
     bool incomingResult_ = false;
-    bool applyingWidths_ = false;
     // The user's widths from the grid-size store; the program then leaves them as they are.
     bool storedWidths_ = false;
-    QTimer widthSaver_;
 };
 
 // Opens the account-item window modally.

@@ -67,40 +67,26 @@ QVariant OpeningBalancesModel::headerData(int section, Qt::Orientation orientati
 
 OpeningBalancesWindow::OpeningBalancesWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program), sheet_(program.store.accounts()),
+      model_(new OpeningBalancesModel(sheet_, this)),
+      frame_(this, program, conventions_, model_, GridRows::ProgramState),
       incomingResult_(program.state.dialogResult) {
     setModal(true);
     setWindowTitle(q(words::Caption) + q(program_.state.captionSuffix()));
-    model_ = new OpeningBalancesModel(sheet_, this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->setAccessibleName(q(words::Caption));
-    grid_->setTabKeyNavigation(false);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    for (int c = kBalanceMark; c < kBalanceColumnCount; ++c) grid_->setColumnHidden(c, true);
-    grid_->setSpan(sheet_.totalRow() - 1, kBalanceGroup, 1, 2);
-
+    QTableView* view = grid();
+    view->setAccessibleName(q(words::Caption));
+    // "期首残高" once, over the debit and the credit column.
+    spanHeader(view, kBalanceDebit, kBalanceCredit);
+    for (int c = kBalanceMark; c < kBalanceColumnCount; ++c) view->setColumnHidden(c, true);
+    view->setSpan(sheet_.totalRow() - 1, kBalanceGroup, 1, 2);
     const ProgramState& state = program_.state;
-    applySchemeColours(grid_, state, QStringLiteral("QTableView { gridline-color: silver; }"));
-    grid_->setFont(programFont(state.fontSize));
-    grid_->horizontalHeader()->setFont(programFont(state.fontSize));
-    grid_->verticalHeader()->setDefaultSectionSize(state.rowHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid_);
+    layout->addWidget(view);
     buildMenus();
 
-    widthSaver_.setSingleShot(true);
-    widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, conventions_.command([this] { saveColumnWidths(); }));
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int width) { columnResized(column, width); });
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    frame_.keepWidths([this] { saveColumnWidths(); }, [this](int column, int width) { amountResized(column, width); });
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) { cursorMoved(now, before); });
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
     conventions_.setEditAnnouncements(false);
@@ -113,28 +99,22 @@ OpeningBalancesWindow::OpeningBalancesWindow(Program& program, QWidget* parent)
     applyColumnWidths();
     fitAmounts();
     int width = 0;
-    for (int c = 0; c <= kBalanceLastVisibleColumn; ++c) width += grid_->columnWidth(c);
+    for (int c = 0; c <= kBalanceLastVisibleColumn; ++c) width += view->columnWidth(c);
     resize(width + 60, std::max(400, std::min(800, (sheet_.rowCount() + 3) * state.rowHeight)));
     updateMenus();
 }
 
-QAction* OpeningBalancesWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* OpeningBalancesWindow::action(const QString& name) const { return frame_.action(name); }
 
-int OpeningBalancesWindow::currentRow() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.row() + 1 : 1;
-}
+int OpeningBalancesWindow::currentRow() const { return frame_.currentRow(); }
 
-int OpeningBalancesWindow::currentColumn() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.column() : 0;
-}
+int OpeningBalancesWindow::currentColumn() const { return frame_.currentColumn(); }
 
 void OpeningBalancesWindow::setCursor(int row, int column) {
     row = std::clamp(row, 1, sheet_.totalRow());
     column = std::clamp(column, 0, int(kBalanceLastVisibleColumn));
     guiding_ = true;
-    grid_->setCurrentIndex(model_->index(row - 1, column));
+    frame_.setCurrent(row, column);
     guiding_ = false;
     updateMenus();
 }
@@ -143,19 +123,16 @@ void OpeningBalancesWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (opened_) return;
     opened_ = true;
-    grid_->setFocus();
+    grid()->setFocus();
     setCursor(1, kBalanceGroup);
     readPosition(std::string(words::Caption) + " ");
 }
 
 void OpeningBalancesWindow::buildMenus() {
-    auto* bar = new QMenuBar(this);
-    static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    auto add = [this, file](const QString& name, const QString& caption, auto handler) {
-        QAction* action = file->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, conventions_.command(handler));
+    layout()->setMenuBar(frame_.menuBar());
+    QMenu* file = frame_.addMenu(QStringLiteral("ファイル(&F)"));
+    auto add = [this, file](const QString& name, const QString& caption, std::function<void()> handler) {
+        frame_.addCommand(file, name, caption, std::move(handler));
     };
     add(QStringLiteral("change"), q(words::ChangeCommand), [this] { changeAmount(); });
     add(QStringLiteral("register"), q(words::RegisterCommand), [this] { registerBalances(); });
@@ -165,31 +142,32 @@ void OpeningBalancesWindow::buildMenus() {
 void OpeningBalancesWindow::updateMenus() {
     const int row = currentRow(), column = currentColumn();
     const bool onAmount = sheet_.isItemRow(row) && (column == kBalanceDebit || column == kBalanceCredit);
-    action(QStringLiteral("change"))->setEnabled(onAmount && program_.store.period().editable);
+    action(QStringLiteral("change"))->setEnabled(onAmount && program_.store.period().editable &&
+                                                 !program_.store.readOnly());
     action(QStringLiteral("register"))->setEnabled(sheet_.dirty());
 }
 
 void OpeningBalancesWindow::setBuiltInWidths() {
     // Wide enough for every text the grid shows at the zoom step's font.
-    const QFontMetrics metrics(grid_->font());
-    const QFontMetrics headerMetrics(grid_->horizontalHeader()->font());
+    const QFontMetrics metrics(grid()->font());
+    const QFontMetrics headerMetrics(grid()->horizontalHeader()->font());
     const int padding = metrics.horizontalAdvance(QStringLiteral("０"));
-    applyingWidths_ = true;
-    for (int c = kBalanceGroup; c <= kBalanceName; ++c) {
-        int width = headerMetrics.horizontalAdvance(QString::fromStdString(sheet_.header(c)));
-        for (int row = 1; row <= sheet_.totalRow(); ++row)
-            width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(sheet_.cell(row, c))));
-        grid_->setColumnWidth(c, width + padding * 2);
-    }
-    const int amounts = std::max(amountColumnWidth(), headerMetrics.horizontalAdvance(QString::fromStdString(
-                                                          sheet_.header(kBalanceDebit))) + padding * 2);
-    grid_->setColumnWidth(kBalanceDebit, amounts);
-    grid_->setColumnWidth(kBalanceCredit, amounts);
-    applyingWidths_ = false;
+    frame_.settingWidths([&] {
+        for (int c = kBalanceGroup; c <= kBalanceName; ++c) {
+            int width = headerMetrics.horizontalAdvance(QString::fromStdString(sheet_.header(c)));
+            for (int row = 1; row <= sheet_.totalRow(); ++row)
+                width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(sheet_.cell(row, c))));
+            grid()->setColumnWidth(c, width + padding * 2);
+        }
+        const int amounts = std::max(amountColumnWidth(), headerMetrics.horizontalAdvance(QString::fromStdString(
+                                                              sheet_.header(kBalanceDebit))) + padding * 2);
+        grid()->setColumnWidth(kBalanceDebit, amounts);
+        grid()->setColumnWidth(kBalanceCredit, amounts);
+    });
 }
 
 int OpeningBalancesWindow::amountColumnWidth() const {
-    const QFontMetrics metrics(grid_->font());
+    const QFontMetrics metrics(grid()->font());
     return metrics.horizontalAdvance(QString::fromStdString(sheet_.widestAmountText())) +
            metrics.horizontalAdvance(QStringLiteral("００"));
 }
@@ -197,46 +175,42 @@ int OpeningBalancesWindow::amountColumnWidth() const {
 void OpeningBalancesWindow::fitAmounts() {
     if (storedWidths_) return;
     const int needed = amountColumnWidth();
-    if (grid_->columnWidth(kBalanceDebit) >= needed && grid_->columnWidth(kBalanceCredit) >= needed) return;
+    if (grid()->columnWidth(kBalanceDebit) >= needed && grid()->columnWidth(kBalanceCredit) >= needed) return;
     // Not the user's choice of width: it is not stored.
-    applyingWidths_ = true;
-    grid_->setColumnWidth(kBalanceDebit, std::max(needed, grid_->columnWidth(kBalanceDebit)));
-    grid_->setColumnWidth(kBalanceCredit, grid_->columnWidth(kBalanceDebit));
-    applyingWidths_ = false;
+    frame_.settingWidths([&] {
+        grid()->setColumnWidth(kBalanceDebit, std::max(needed, grid()->columnWidth(kBalanceDebit)));
+        grid()->setColumnWidth(kBalanceCredit, grid()->columnWidth(kBalanceDebit));
+    });
 }
 
 void OpeningBalancesWindow::applyColumnWidths() {
     const std::vector<std::string> widths = splitItems(readGridWidths(
         program_.paths.gridSizeFile(), kBalanceGridStoreName, kBalanceColumnKeys, program_.state.zoomStep));
-    applyingWidths_ = true;
-    for (int c = 0; c <= kBalanceLastVisibleColumn && static_cast<size_t>(c) < widths.size(); ++c) {
-        int width = 0;
-        try {
-            width = numberFromText(widths[static_cast<size_t>(c)]);
-        } catch (const ConversionError&) {
+    frame_.settingWidths([&] {
+        for (int c = 0; c <= kBalanceLastVisibleColumn && static_cast<size_t>(c) < widths.size(); ++c) {
+            int width = 0;
+            try {
+                width = numberFromText(widths[static_cast<size_t>(c)]);
+            } catch (const ConversionError&) {
+            }
+            if (width > 0) {
+                grid()->setColumnWidth(c, width);
+                storedWidths_ = true;
+            }
         }
-        if (width > 0) {
-            grid_->setColumnWidth(c, width);
-            storedWidths_ = true;
-        }
-    }
-    applyingWidths_ = false;
+    });
 }
 
-void OpeningBalancesWindow::columnResized(int column, int width) {
-    if (applyingWidths_) return;
+void OpeningBalancesWindow::amountResized(int column, int width) {
     // The two amount columns stand under one header: they keep one width.
-    if (column == kBalanceDebit || column == kBalanceCredit) {
-        applyingWidths_ = true;
-        grid_->setColumnWidth(column == kBalanceDebit ? kBalanceCredit : kBalanceDebit, width);
-        applyingWidths_ = false;
-    }
-    widthSaver_.start();
+    if (column != kBalanceDebit && column != kBalanceCredit) return;
+    frame_.settingWidths(
+        [&] { grid()->setColumnWidth(column == kBalanceDebit ? kBalanceCredit : kBalanceDebit, width); });
 }
 
 void OpeningBalancesWindow::saveColumnWidths() {
     std::vector<std::string> widths;
-    for (int c = 0; c <= kBalanceLastVisibleColumn; ++c) widths.push_back(std::to_string(grid_->columnWidth(c)));
+    for (int c = 0; c <= kBalanceLastVisibleColumn; ++c) widths.push_back(std::to_string(grid()->columnWidth(c)));
     try {
         writeGridWidths(program_.paths.gridSizeFile(), kBalanceGridStoreName, kBalanceColumnKeys,
                         joinItems(widths), program_.state.zoomStep);
@@ -280,7 +254,7 @@ bool OpeningBalancesWindow::keyHook(QKeyEvent* event, QWidget* focus) {
     }
     // With no control focused (the window was not activated again after a dialog), keys go to
     // the grid, the window's only control.
-    if (focus != grid_ && focus != this) return false;
+    if (focus != grid() && focus != this) return false;
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -320,6 +294,9 @@ void OpeningBalancesWindow::changeAmount() {
         readPosition();
         return;
     }
+    // Refused before anything is typed: an amount typed into a year that cannot be written
+    // would be lost at registration.
+    program_.store.requireWritable();
     ProgramState& state = program_.state;
     state.modeText = words::InputMode;
     state.transferText = sheet_.inputText(row);
@@ -339,6 +316,7 @@ void OpeningBalancesWindow::changeAmount() {
 }
 
 void OpeningBalancesWindow::registerBalances() {
+    program_.store.requireWritable();
     if (conventions_.ask(q(words::RegisterQuestion), Buttons::YesNo) != Answer::Yes) {
         readPosition(" ");
         return;

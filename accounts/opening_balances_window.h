@@ -3,11 +3,11 @@
 #pragma once
 
 #include "accounts/opening_balances.h"
+#include "ui/grid_window.h"
 #include "ui/window_conventions.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QTimer>
 
 class QAction;
 class QTableView;
@@ -35,7 +35,7 @@ class OpeningBalancesWindow : public QDialog {
 public:
     explicit OpeningBalancesWindow(Program& program, QWidget* parent = nullptr);
 
-    QTableView* grid() const { return grid_; }
+    QTableView* grid() const { return frame_.grid(); }
     OpeningBalancesModel* model() const { return model_; }
     const OpeningBalanceSheet& sheet() const { return sheet_; }
     // Menu entries by name: "change", "register", "exit".
@@ -62,7 +62,7 @@ private:
     // are stored).
     void fitAmounts();
     void applyColumnWidths();
-    void columnResized(int column, int width);
+    void amountResized(int column, int width);
     void saveColumnWidths();
     void cursorMoved(const QModelIndex& now, const QModelIndex& before);
     void announce(const std::string& text);
@@ -75,16 +75,14 @@ private:
     Program& program_;
     WindowConventions conventions_;
     OpeningBalanceSheet sheet_;
-    QTableView* grid_;
     OpeningBalancesModel* model_;
+    GridWindowFrame frame_;
     bool opened_ = false;
     bool registered_ = false;
     bool incomingResult_ = false;
-    bool applyingWidths_ = false;
     // The user's widths from the grid-size store; the program then leaves them as they are.
     bool storedWidths_ = false;
     bool guiding_ = false;
-    QTimer widthSaver_;
 };
 
 // Opens the opening-balance window modally.

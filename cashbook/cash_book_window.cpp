@@ -72,30 +72,16 @@ const DateEntry kDateEntries[] = {
 } // namespace
 
 CashBookWindow::CashBookWindow(Program& program, QWidget* parent)
-    : QDialog(parent), program_(program), conventions_(this, program) {
+    : QDialog(parent), program_(program), conventions_(this, program), model_(new LedgerModel(this)),
+      frame_(this, program, conventions_, model_, GridRows::Window, QAbstractItemView::ExtendedSelection),
+      grid_(frame_.grid()) {
     setModal(true);
-    model_ = new LedgerModel(this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->setTabKeyNavigation(false);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setWordWrap(true);
-    grid_->setGridStyle(Qt::SolidLine);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
     // Widths are written once the user has finished dragging a column edge.
-    widthSaver_.setSingleShot(true);
-    widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, conventions_.command([this] { saveColumnWidths(); }));
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (!applyingWidths_) widthSaver_.start();
-    });
+    frame_.keepWidths([this] { saveColumnWidths(); });
     // "データ訂正" and the other entries follow the current row, however it moved.
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateMenus(); });
     // After a failed command the window shows what is stored.
@@ -109,7 +95,7 @@ CashBookWindow::CashBookWindow(Program& program, QWidget* parent)
     session_ = std::make_unique<CashBookSession>(program_.store, state.ledgerClass,
                                                  storedViewKind(zuzad), todayDateInt());
     buildMenus();
-    layout->setMenuBar(menuBar_);
+    layout->setMenuBar(frame_.menuBar());
     setDateMenu();
     program_.state.setColourScheme(storedNumber(zuzad, zuzad::ColourScheme, 2));
     applyLookToGrid();
@@ -141,17 +127,11 @@ void CashBookWindow::resizeEvent(QResizeEvent* event) {
     conventions_.guard([this] { applyColumnWidths(); });
 }
 
-QAction* CashBookWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* CashBookWindow::action(const QString& name) const { return frame_.action(name); }
 
-int CashBookWindow::currentRow() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.row() + 1 : 1;
-}
+int CashBookWindow::currentRow() const { return frame_.currentRow(); }
 
-int CashBookWindow::currentColumn() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.column() : 0;
-}
+int CashBookWindow::currentColumn() const { return frame_.currentColumn(); }
 
 void CashBookWindow::setCursor(int row, int column) {
     const int rows = model_->rowCount();
@@ -165,13 +145,9 @@ void CashBookWindow::setCursor(int row, int column) {
 // ---- building ----
 
 void CashBookWindow::buildMenus() {
-    auto* bar = new QMenuBar(this);
-    menuBar_ = bar;
-    auto add = [this](QMenu* menu, const QString& name, const QString& caption, auto handler) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, conventions_.command(handler));
-        return action;
+    QMenuBar* bar = frame_.menuBar();
+    auto add = [this](QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler) {
+        return frame_.addCommand(menu, name, caption, std::move(handler));
     };
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
     add(file, QStringLiteral("print"), QStringLiteral("一覧表印刷(&P)\tCtrl+P"), [this] { printLedger(); });
@@ -290,17 +266,12 @@ void CashBookWindow::checkMenus() {
 
 void CashBookWindow::applyLookToGrid() {
     const ProgramState& state = program_.state;
-    applySchemeColours(grid_, state, QStringLiteral("QTableView { gridline-color: silver; }"));
-    grid_->setFont(programFont(state.fontSize));
-    grid_->horizontalHeader()->setFont(programFont(state.fontSize));
+    frame_.applyLook();
     for (size_t i = 0; i < schemeActions_.size(); ++i)
         schemeActions_[i]->setChecked(static_cast<int>(i + 1) == state.colourScheme);
 }
 
-int CashBookWindow::rowHeight() const {
-    const int fontPixels = QFontInfo(grid_->font()).pixelSize();
-    return program_.state.zoomStep <= 2 ? fontPixels * 3 / 2 : fontPixels * 13 / 10;
-}
+int CashBookWindow::rowHeight() const { return zoomRowHeight(grid_, program_.state); }
 
 // Columns, widths, rows and caption for the page the session holds now.
 void CashBookWindow::rebuild() {
@@ -336,19 +307,54 @@ int CashBookWindow::amountColumnWidth() const {
            metrics.horizontalAdvance(QStringLiteral("00"));
 }
 
+std::vector<int> CashBookWindow::neededWidths() const {
+    const LedgerPage& page = session_->page();
+    const QFontMetrics metrics(grid_->font());
+    const QFontMetrics headerMetrics(grid_->horizontalHeader()->font());
+    const int padding = metrics.horizontalAdvance(QStringLiteral("0")) * 2;
+    std::vector<int> widths;
+    for (int c = 0; c < page.columnCount(); ++c) {
+        const ColumnKey key = page.columns()[static_cast<size_t>(c)];
+        int width = headerMetrics.horizontalAdvance(q(page.header(c))) + padding;
+        if (isAmountColumn(key)) {
+            widths.push_back(std::max(width, amountColumnWidth()));
+            continue;
+        }
+        // The longest lines by bytes are the only ones measured: a year holds 100,000 rows.
+        std::vector<std::string> longest;
+        for (int row = 2; row <= page.entryCount() + 1; ++row) {
+            const std::string text = page.cell(row, c);
+            for (size_t start = 0; start <= text.size();) {
+                const size_t end = std::min(text.find("\r\n", start), text.size());
+                std::string line = text.substr(start, end - start);
+                if (longest.size() < 8) longest.push_back(std::move(line));
+                else {
+                    auto shortest = std::min_element(longest.begin(), longest.end(),
+                                                     [](const auto& a, const auto& b) { return a.size() < b.size(); });
+                    if (line.size() > shortest->size()) *shortest = std::move(line);
+                }
+                start = end + 2;
+            }
+        }
+        for (const std::string& line : longest) width = std::max(width, metrics.horizontalAdvance(q(line)) + padding);
+        widths.push_back(width);
+    }
+    return widths;
+}
+
 void CashBookWindow::setBuiltInWidths() {
     // Widths that fit the texts at the zoom step's font, until the user sets and stores others.
     const LedgerPage& page = session_->page();
     const int em = QFontMetrics(grid_->font()).horizontalAdvance(QStringLiteral("０"));
-    applyingWidths_ = true;
-    for (int c = 0; c < page.columnCount(); ++c) {
-        const ColumnKey key = page.columns()[static_cast<size_t>(c)];
-        const int chars = key == ColumnKey::No ? 4 : key == ColumnKey::Tukihi ? 5
-                          : key == ColumnKey::Aite ? 9 : key == ColumnKey::Tekiyo ? 14 : 8;
-        const int width = isAmountColumn(key) ? std::max(em * chars, amountColumnWidth()) : em * chars;
-        grid_->setColumnWidth(c, width);
-    }
-    applyingWidths_ = false;
+    frame_.settingWidths([&] {
+        for (int c = 0; c < page.columnCount(); ++c) {
+            const ColumnKey key = page.columns()[static_cast<size_t>(c)];
+            const int chars = key == ColumnKey::No ? 4 : key == ColumnKey::Tukihi ? 5
+                              : key == ColumnKey::Aite ? 9 : key == ColumnKey::Tekiyo ? 14 : 8;
+            const int width = isAmountColumn(key) ? std::max(em * chars, amountColumnWidth()) : em * chars;
+            grid_->setColumnWidth(c, width);
+        }
+    });
 }
 
 void CashBookWindow::applyColumnWidths() {
@@ -356,27 +362,39 @@ void CashBookWindow::applyColumnWidths() {
     const std::string keys = columnKeyList(page.columns());
     const std::vector<std::string> widths =
         splitItems(readGridWidths(program_.paths.gridSizeFile(), kGridStoreName, keys, program_.state.zoomStep));
-    applyingWidths_ = true;
-    const int gridWidth = grid_->width();
-    for (int c = 0; c < page.columnCount(); ++c) {
-        int width = 0;
-        if (static_cast<size_t>(c) < widths.size()) {
-            try {
-                width = numberFromText(widths[static_cast<size_t>(c)]);
-            } catch (const ConversionError&) {
-                width = 0;
+    frame_.settingWidths([&] {
+        const int gridWidth = grid_->width();
+        for (int c = 0; c < page.columnCount(); ++c) {
+            int width = 0;
+            if (static_cast<size_t>(c) < widths.size()) {
+                try {
+                    width = numberFromText(widths[static_cast<size_t>(c)]);
+                } catch (const ConversionError&) {
+                    width = 0;
+                }
+            }
+            if (width > 0) {
+                if (width > gridWidth - 20) width -= 20;
+                grid_->setColumnWidth(c, width);
+            } else if (isAmountColumn(page.columns()[static_cast<size_t>(c)])) {
+                // Nothing stored: the column keeps its width, widened when this page's amounts
+                // would not fit.
+                grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), amountColumnWidth()));
             }
         }
-        if (width > 0) {
-            if (width > gridWidth - 20) width -= 20;
-            grid_->setColumnWidth(c, width);
-        } else if (isAmountColumn(page.columns()[static_cast<size_t>(c)])) {
-            // Nothing stored: the column keeps its width, widened when this page's amounts
-            // would not fit.
-            grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), amountColumnWidth()));
+        // Whatever width a column was given, it shows its widest text while the grid has room:
+        // a width stored at another zoom step cut 相手科目 to 「消耗…」 at 拡大2.
+        const std::vector<int> needed = neededWidths();
+        int total = 0;
+        for (int c = 0; c < page.columnCount(); ++c) total += grid_->columnWidth(c);
+        const int room = grid_->viewport()->width();
+        for (int c = 0; c < page.columnCount(); ++c) {
+            const int missing = needed[static_cast<size_t>(c)] - grid_->columnWidth(c);
+            if (missing <= 0 || total + missing > room) continue;
+            grid_->setColumnWidth(c, needed[static_cast<size_t>(c)]);
+            total += missing;
         }
-    }
-    applyingWidths_ = false;
+    });
 }
 
 void CashBookWindow::saveColumnWidths() {
@@ -579,6 +597,7 @@ void CashBookWindow::setScheme(int scheme) {
     if (scheme != state.colourScheme) {
         writeSetting(program_.zuzadIni(), zuzad::ColourScheme, std::to_string(scheme));
         state.setColourScheme(scheme);
+        applyScheme(this, state);
         applyLookToGrid();
     } else {
         schemeActions_[static_cast<size_t>(scheme - 1)]->setChecked(true);

@@ -3,10 +3,10 @@
 
 #include "cashbook/cash_book_session.h"
 #include "cashbook/ledger_model.h"
+#include "ui/grid_window.h"
 #include "ui/window_conventions.h"
 
 #include <QDialog>
-#include <QTimer>
 #include <memory>
 
 class QAction;
@@ -77,6 +77,8 @@ private:
     void applyColumnWidths();
     void setBuiltInWidths();
     int amountColumnWidth() const;
+    // The width each column needs for the widest line it shows on this page.
+    std::vector<int> neededWidths() const;
     void saveColumnWidths();
     int rowHeight() const;
     void readOut(const std::string& prefix, int row, int column);
@@ -89,12 +91,10 @@ private:
     WindowConventions conventions_;
     std::unique_ptr<CashBookSession> session_;
     LedgerModel* model_;
+    GridWindowFrame frame_;
     QTableView* grid_;
     bool idle_ = false;
-    bool applyingWidths_ = false;
-    QTimer widthSaver_;
 
-    QMenuBar* menuBar_ = nullptr;
     QMenu* dateMenu_ = nullptr;
     QMenu* itemMenu_ = nullptr;
     QActionGroup* itemGroup_ = nullptr;

@@ -132,19 +132,13 @@ void BusinessRecordsWindow::buildGrid() {
         [](int, int column) { return column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter; },
         [this](int row, int column) { return gridYmiage(gridText(), "", row, column); }, this);
     model_->setGrid(gridText_.get());
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    setUpReportGrid(grid_, program_.state);
+    frame_ = std::make_unique<GridWindowFrame>(this, program_, conventions_, model_);
+    grid_ = frame_->grid();
     grid_->setAccessibleName(caption_);
     static_cast<QVBoxLayout*>(layout())->addWidget(grid_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateMenus(); });
 
-    widthSaver_.setSingleShot(true);
-    widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, conventions_.command([this] { saveWidths(); }));
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (!applyingWidths_) widthSaver_.start();
-    });
+    frame_->keepWidths([this] { saveWidths(); });
     applyWidths();
     resize(900, 400);
 }
@@ -395,18 +389,18 @@ void BusinessRecordsWindow::applyWidths() {
     const std::string_view keys = dependants ? record_words::DependantKeys : record_words::RentKeys;
     const std::vector<int> stored = storedWidths(program_, store, keys);
     const GridText& text = gridText();
-    applyingWidths_ = true;
-    for (int c = 0; c < text.columnCount(); ++c) {
-        std::vector<std::string> texts{text.header(c)};
-        for (int row = 1; row < text.rowCount(); ++row) texts.push_back(text.cell(row, c));
-        // Room for what the columns will hold: a name, an era date, an age, a state.
-        const char* samples[] = {"ＮＮＮＮＮＮＮＮ", "ＮＮＮＮ", "令和10年10月10日", "100才", "ＮＮ", "削除取り消し"};
-        if (dependants) texts.push_back(samples[c]);
-        else texts.push_back(c == 3 ? "ＮＮ" : "ＮＮＮＮＮＮＮＮＮＮ");
-        const size_t i = static_cast<size_t>(c);
-        grid_->setColumnWidth(c, i < stored.size() && stored[i] > 0 ? stored[i] : fittingWidth(grid_, texts));
-    }
-    applyingWidths_ = false;
+    frame_->settingWidths([&] {
+        for (int c = 0; c < text.columnCount(); ++c) {
+            std::vector<std::string> texts{text.header(c)};
+            for (int row = 1; row < text.rowCount(); ++row) texts.push_back(text.cell(row, c));
+            // Room for what the columns will hold: a name, an era date, an age, a state.
+            const char* samples[] = {"ＮＮＮＮＮＮＮＮ", "ＮＮＮＮ", "令和10年10月10日", "100才", "ＮＮ", "削除取り消し"};
+            if (dependants) texts.push_back(samples[c]);
+            else texts.push_back(c == 3 ? "ＮＮ" : "ＮＮＮＮＮＮＮＮＮＮ");
+            const size_t i = static_cast<size_t>(c);
+            grid_->setColumnWidth(c, i < stored.size() && stored[i] > 0 ? stored[i] : fittingWidth(grid_, texts));
+        }
+    });
 }
 
 void BusinessRecordsWindow::saveWidths() {

@@ -7,10 +7,10 @@
 
 #include "ui/text_grid_model.h"
 #include "closing/record_editing.h"
+#include "ui/grid_window.h"
 #include "ui/window_conventions.h"
 
 #include <QDialog>
-#include <QTimer>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,10 +86,10 @@ private:
     std::unique_ptr<RentList> rents_;
     std::unique_ptr<GridText> gridText_;
     TextGridModel* model_ = nullptr;
+    // Modes 2 and 3 only.
+    std::unique_ptr<GridWindowFrame> frame_;
     QTableView* grid_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
-    QTimer widthSaver_;
-    bool applyingWidths_ = false;
 };
 
 void openBusinessRecords(Program& program, QWidget* parent);

@@ -115,20 +115,11 @@ void SettlementWindow::buildGrids() {
         models_[i] = new TextGridModel(
             alignment, [this, which](int row, int column) { return reading(which, "", row, column); }, this);
         models_[i]->setGrid(&gridText(which));
-        auto* view = new QTableView(this);
-        view->setModel(models_[i]);
-        setUpReportGrid(view, program_.state);
+        frames_[i] = std::make_unique<GridWindowFrame>(this, program_, conventions_, models_[i]);
+        QTableView* view = frames_[i]->grid();
         view->setAccessibleName(q(kGridStores[i].name));
         grids_[i] = view;
-        widthSavers_[i] = new QTimer(this);
-        widthSavers_[i]->setSingleShot(true);
-        widthSavers_[i]->setInterval(300);
-        connect(widthSavers_[i], &QTimer::timeout, this, conventions_.command([this, which] { saveWidths(which); }));
-        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this, which] {
-            if (applyingWidths_) return;
-            fitGrid(which);
-            widthSavers_[which]->start();
-        });
+        frames_[i]->keepWidths([this, which] { saveWidths(which); }, [this, which](int, int) { fitGrid(which); });
     }
     // One "科目" over group, name and symbol; the spoken headers stay those of each column.
     models_[Statement]->setShownHeaders({QString(), q(statement_words::ItemHeader), QString(),
@@ -425,26 +416,26 @@ void SettlementWindow::applyWidths(Grid which) {
     const std::vector<int> stored = storedWidths(program_, names.store, names.keys);
     const GridText& text = gridText(which);
     QTableView* view = grids_[which];
-    applyingWidths_ = true;
-    for (int c = 0; c < text.columnCount(); ++c) {
-        std::vector<std::string> texts{c == 0 && which == Statement ? std::string() : text.header(c)};
-        for (int row = 1; row < text.rowCount(); ++row) {
-            // A label over two columns needs no room of its own in the first.
-            const bool spanning = which == Statement && c == 0 && (row == 10 || row >= kBeforeDeductionLine);
-            if (!spanning) texts.push_back(text.cell(row, c));
+    frames_[which]->settingWidths([&] {
+        for (int c = 0; c < text.columnCount(); ++c) {
+            std::vector<std::string> texts{c == 0 && which == Statement ? std::string() : text.header(c)};
+            for (int row = 1; row < text.rowCount(); ++row) {
+                // A label over two columns needs no room of its own in the first.
+                const bool spanning = which == Statement && c == 0 && (row == 10 || row >= kBeforeDeductionLine);
+                if (!spanning) texts.push_back(text.cell(row, c));
+            }
+            // Amounts of any size the books can hold, names of the usual length.
+            if (which == Statement && c == 3) texts.push_back("-999,999,999");
+            if (which == Rents && c >= 3) texts.push_back("99,999,999");
+            if (which != Statement && c < 3) texts.push_back("ＮＮＮＮＮＮ");
+            const size_t i = static_cast<size_t>(c);
+            int width = i < stored.size() && stored[i] > 0 ? stored[i] : fittingWidth(view, texts);
+            // A stored width may cut a name, never an amount.
+            if ((which == Statement && c == 3) || (which == Rents && c >= 3))
+                width = std::max(width, fittingWidth(view, {texts.back()}));
+            view->setColumnWidth(c, width);
         }
-        // Amounts of any size the books can hold, names of the usual length.
-        if (which == Statement && c == 3) texts.push_back("-999,999,999");
-        if (which == Rents && c >= 3) texts.push_back("99,999,999");
-        if (which != Statement && c < 3) texts.push_back("ＮＮＮＮＮＮ");
-        const size_t i = static_cast<size_t>(c);
-        int width = i < stored.size() && stored[i] > 0 ? stored[i] : fittingWidth(view, texts);
-        // A stored width may cut a name, never an amount.
-        if ((which == Statement && c == 3) || (which == Rents && c >= 3))
-            width = std::max(width, fittingWidth(view, {texts.back()}));
-        view->setColumnWidth(c, width);
-    }
-    applyingWidths_ = false;
+    });
     fitGrid(which);
 }
 

@@ -7,11 +7,13 @@
 #include "ui/text_grid_model.h"
 #include "closing/settlement.h"
 #include "closing/settlement_form.h"
+#include "ui/grid_window.h"
 #include "ui/window_conventions.h"
 
 #include <QDialog>
 #include <QTimer>
 #include <array>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -81,14 +83,13 @@ private:
     RentDetailGrid rentText_;
     std::array<TextGridModel*, 3> models_{};
     std::array<QTableView*, 3> grids_{};
-    std::array<QTimer*, 3> widthSavers_{};
+    std::array<std::unique_ptr<GridWindowFrame>, 3> frames_;
     QPlainTextEdit* memo_ = nullptr;
     QMenu* editMenu_ = nullptr;
     bool monthsChanged_ = false;
     bool memoChanged_ = false;
     bool opened_ = false;
     bool openingFocus_ = false;
-    bool applyingWidths_ = false;
 };
 
 void openSettlement(Program& program, QWidget* parent);

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,26 +23,20 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 AggregationListWindow::AggregationListWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program),
       classNumber_(program.state.selectionNumber), title_(program.state.transferText),
-      dataYear_(program.store.period().year()) {
+      dataYear_(program.store.period().year()),
+      model_(new TextGridModel(
+          [](int, int column) { return column == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter; },
+          [this](int row, int column) { return aggregationRowReading(table_, "", row, column); }, this)),
+      frame_(this, program, conventions_, model_) {
     setModal(true);
-    model_ = new TextGridModel(
-        [](int, int column) { return column == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter; },
-        [this](int row, int column) { return aggregationRowReading(table_, "", row, column); }, this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    setUpReportGrid(grid_, program_.state);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid_);
+    layout->addWidget(frame_.grid());
     buildMenus();
 
     // Every amount column takes the width the user gives one; the widths are kept once the
     // drag has ended.
-    widthSaver_.setSingleShot(true);
-    widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, conventions_.command([this] { saveWidths(); }));
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int width) { columnResized(column, width); });
+    frame_.keepWidths([this] { saveWidths(); }, [this](int column, int width) { amountResized(column, width); });
     // A failed period change leaves the table as it was; the menu shows that period again.
     conventions_.setRecovery([this] {
         if (QAction* entry = action(QStringLiteral("nengetu%1").arg(period_))) entry->setChecked(true);
@@ -63,46 +56,35 @@ AggregationListWindow::~AggregationListWindow() {
     model_->setGrid(nullptr);
 }
 
-QAction* AggregationListWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* AggregationListWindow::action(const QString& name) const { return frame_.action(name); }
 
 void AggregationListWindow::buildMenus() {
-    auto* bar = new QMenuBar(this);
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    QAction* print = file->addAction(QStringLiteral("印刷(&P)"));
-    print->setObjectName(QStringLiteral("print"));
-    connect(print, &QAction::triggered, this, conventions_.command([this] { this->print(); }));
-    QAction* exit = file->addAction(QStringLiteral("終了(&X)"));
-    exit->setObjectName(QStringLiteral("exit"));
-    connect(exit, &QAction::triggered, this, conventions_.command([this] { close(); }));
-    periodMenu_ = bar->addMenu(QStringLiteral("期間変更(&K)"));
+    QMenu* file = frame_.addMenu(QStringLiteral("ファイル(&F)"));
+    frame_.addCommand(file, QStringLiteral("print"), QStringLiteral("印刷(&P)"), [this] { print(); });
+    frame_.addCommand(file, QStringLiteral("exit"), QStringLiteral("終了(&X)"), [this] { close(); });
+    periodMenu_ = frame_.addMenu(QStringLiteral("期間変更(&K)"));
     periodGroup_ = buildPeriodMenu(periodMenu_, dataYear_, conventions_,
                                    [this](int n) { changePeriod(n); });
-    layout()->setMenuBar(bar);
+    layout()->setMenuBar(frame_.menuBar());
 }
 
 void AggregationListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (opened_) return;
     opened_ = true;
-    grid_->setFocus();
+    grid()->setFocus();
     setCursor(1, 0);
     readOutCaption();
 }
 
-int AggregationListWindow::currentRow() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.row() + 1 : 1;
-}
+int AggregationListWindow::currentRow() const { return frame_.currentRow(); }
 
-int AggregationListWindow::currentColumn() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.column() : 0;
-}
+int AggregationListWindow::currentColumn() const { return frame_.currentColumn(); }
 
 void AggregationListWindow::setCursor(int row, int column) {
     row = std::clamp(row, 1, table_.totalsRow());
     column = std::clamp(column, 0, table_.columnCount() - 1);
-    grid_->setCurrentIndex(model_->index(row - 1, column));
+    frame_.setCurrent(row, column);
 }
 
 std::string AggregationListWindow::caption() const {
@@ -115,7 +97,7 @@ std::string AggregationListWindow::printText() const {
 
 std::vector<int> AggregationListWindow::columnWidths() const {
     std::vector<int> widths;
-    for (int c = 0; c < table_.columnCount(); ++c) widths.push_back(grid_->columnWidth(c));
+    for (int c = 0; c < table_.columnCount(); ++c) widths.push_back(grid()->columnWidth(c));
     return widths;
 }
 
@@ -123,7 +105,7 @@ void AggregationListWindow::display() {
     const int row = currentRow(), column = currentColumn();
     model_->setGrid(&table_);
     setWindowTitle(q(caption() + program_.state.captionSuffix()));
-    grid_->setAccessibleName(q(title_));
+    grid()->setAccessibleName(q(title_));
     applyWidths();
     setCursor(row, column);
     action(QStringLiteral("print"))->setEnabled(printable());
@@ -141,18 +123,14 @@ void AggregationListWindow::print() {
 }
 
 void AggregationListWindow::applyWidths() {
-    // A drag that has just ended is kept before the widths are read back.
-    if (widthSaver_.isActive()) {
-        widthSaver_.stop();
-        saveWidths();
-    }
+    frame_.saveWidthsNow();
     const std::vector<int> stored = storedWidths(program_, kAggregationGridStore, kAggregationGridKeys);
     int label = stored.size() > 0 ? stored[0] : 0;
     int amount = stored.size() > 1 ? stored[1] : 0;
     if (label <= 0) {
         std::vector<std::string> labels;
         for (int row = 1; row <= table_.totalsRow(); ++row) labels.push_back(table_.cell(row, 0));
-        label = fittingWidth(grid_, labels);
+        label = fittingWidth(grid(), labels);
     }
     std::vector<std::string> amounts, headers;
     for (int c = 1; c < table_.columnCount(); ++c) {
@@ -161,38 +139,35 @@ void AggregationListWindow::applyWidths() {
     }
     if (amount <= 0) {
         amounts.insert(amounts.end(), headers.begin(), headers.end());
-        amount = fittingWidth(grid_, amounts);
+        amount = fittingWidth(grid(), amounts);
     } else {
         // A stored width may cut a name, never an amount of this period.
-        amount = std::max(amount, fittingWidth(grid_, amounts));
+        amount = std::max(amount, fittingWidth(grid(), amounts));
     }
-    applyingWidths_ = true;
-    grid_->setColumnWidth(0, label);
-    for (int c = 1; c < table_.columnCount(); ++c) grid_->setColumnWidth(c, amount);
-    applyingWidths_ = false;
+    frame_.settingWidths([&] {
+        grid()->setColumnWidth(0, label);
+        for (int c = 1; c < table_.columnCount(); ++c) grid()->setColumnWidth(c, amount);
+    });
 }
 
-void AggregationListWindow::columnResized(int column, int width) {
-    if (applyingWidths_) return;
-    if (table_.isAmountColumn(column)) {
-        applyingWidths_ = true;
+void AggregationListWindow::amountResized(int column, int width) {
+    if (!table_.isAmountColumn(column)) return;
+    frame_.settingWidths([&] {
         for (int c = 1; c < table_.columnCount(); ++c)
-            if (c != column) grid_->setColumnWidth(c, width);
-        applyingWidths_ = false;
-    }
-    widthSaver_.start();
+            if (c != column) grid()->setColumnWidth(c, width);
+    });
 }
 
 void AggregationListWindow::saveWidths() {
     int amount = 0;
     if (table_.hasItemColumns()) {
-        amount = grid_->columnWidth(1);
+        amount = grid()->columnWidth(1);
     } else {
         // Only the label column was resized: the amount width stays as stored.
         const std::vector<int> stored = storedWidths(program_, kAggregationGridStore, kAggregationGridKeys);
         amount = stored.size() > 1 && stored[1] > 0 ? stored[1] : 64;
     }
-    storeWidths(program_, kAggregationGridStore, kAggregationGridKeys, {grid_->columnWidth(0), amount});
+    storeWidths(program_, kAggregationGridStore, kAggregationGridKeys, {grid()->columnWidth(0), amount});
 }
 
 void AggregationListWindow::readOutCaption() {

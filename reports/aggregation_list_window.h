@@ -3,11 +3,11 @@
 #pragma once
 
 #include "reports/aggregation_list.h"
+#include "ui/grid_window.h"
 #include "ui/text_grid_model.h"
 #include "ui/window_conventions.h"
 
 #include <QDialog>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,7 @@ public:
     ~AggregationListWindow() override;
 
     const AggregationTable& table() const { return table_; }
-    QTableView* grid() const { return grid_; }
+    QTableView* grid() const { return frame_.grid(); }
     QMenu* periodMenu() const { return periodMenu_; }
     QAction* action(const QString& name) const;
     int period() const { return period_; }
@@ -54,7 +54,7 @@ private:
     void buildMenus();
     void display();
     void applyWidths();
-    void columnResized(int column, int width);
+    void amountResized(int column, int width);
     void saveWidths();
     std::string caption() const;
     void readOutCaption();
@@ -67,12 +67,10 @@ private:
     int period_ = 1;
     AggregationTable table_;
     TextGridModel* model_;
-    QTableView* grid_;
+    GridWindowFrame frame_;
     QMenu* periodMenu_ = nullptr;
     QActionGroup* periodGroup_ = nullptr;
     bool opened_ = false;
-    bool applyingWidths_ = false;
-    QTimer widthSaver_;
 };
 
 // Opens the list for the program's selection number and transfer text, modally.

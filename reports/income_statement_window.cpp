@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,33 +25,24 @@ const std::vector<LineGroup>& groups() { return incomeStatementGroups(); }
 
 IncomeStatementWindow::IncomeStatementWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program),
-      dataYear_(program.store.period().year()) {
+      dataYear_(program.store.period().year()),
+      model_(new TextGridModel(
+          [](int, int column) { return column == 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter; },
+          [this](int row, int column) { return statementRowReading(gridText_, groups(), "", row, column); },
+          this)),
+      frame_(this, program, conventions_, model_) {
     setModal(true);
-    model_ = new TextGridModel(
-        [](int, int column) { return column == 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter; },
-        [this](int row, int column) { return statementRowReading(gridText_, groups(), "", row, column); },
-        this);
     // One "科目" over group, name and symbol; the spoken headers stay those of each column.
     model_->setShownHeaders({QString(), q(std::string(statement_words::ItemHeader)), QString(),
                              q(std::string(statement_words::AmountHeader))});
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    setUpReportGrid(grid_, program_.state);
-    grid_->setAccessibleName(q(std::string(statement_words::PrintKind)));
+    grid()->setAccessibleName(q(std::string(statement_words::PrintKind)));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid_);
+    layout->addWidget(grid());
     layout->addStretch(1);
     buildMenus();
 
-    widthSaver_.setSingleShot(true);
-    widthSaver_.setInterval(300);
-    connect(&widthSaver_, &QTimer::timeout, this, conventions_.command([this] { saveWidths(); }));
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (applyingWidths_) return;
-        fitGridWidth();
-        widthSaver_.start();
-    });
+    frame_.keepWidths([this] { saveWidths(); }, [this](int, int) { fitGridWidth(); });
     // A failed change leaves the statement as it was; the menus show it again.
     conventions_.setRecovery([this] { checkMenus(); });
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
@@ -67,22 +57,17 @@ IncomeStatementWindow::~IncomeStatementWindow() {
     model_->setGrid(nullptr);
 }
 
-QAction* IncomeStatementWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* IncomeStatementWindow::action(const QString& name) const { return frame_.action(name); }
 
 void IncomeStatementWindow::buildMenus() {
-    auto* bar = new QMenuBar(this);
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    QAction* print = file->addAction(QStringLiteral("印刷(&P)"));
-    print->setObjectName(QStringLiteral("print"));
-    connect(print, &QAction::triggered, this, conventions_.command([this] { this->print(); }));
-    QAction* exit = file->addAction(QStringLiteral("終了(&X)"));
-    exit->setObjectName(QStringLiteral("exit"));
-    connect(exit, &QAction::triggered, this, conventions_.command([this] { close(); }));
+    QMenu* file = frame_.addMenu(QStringLiteral("ファイル(&F)"));
+    frame_.addCommand(file, QStringLiteral("print"), QStringLiteral("印刷(&P)"), [this] { print(); });
+    frame_.addCommand(file, QStringLiteral("exit"), QStringLiteral("終了(&X)"), [this] { close(); });
 
-    periodMenu_ = bar->addMenu(QStringLiteral("期間選択(&K)"));
+    periodMenu_ = frame_.addMenu(QStringLiteral("期間選択(&K)"));
     buildPeriodMenu(periodMenu_, dataYear_, conventions_, [this](int n) { changePeriod(n); });
 
-    methodMenu_ = bar->addMenu(QStringLiteral("集計方法(&H)"));
+    methodMenu_ = frame_.addMenu(QStringLiteral("集計方法(&H)"));
     auto* methods = new QActionGroup(this);
     const std::pair<const char*, SummaryMethod> entries[] = {{"累計集計", SummaryMethod::Cumulative},
                                                              {"単月集計", SummaryMethod::SingleMonth}};
@@ -96,7 +81,7 @@ void IncomeStatementWindow::buildMenus() {
         connect(entry, &QAction::triggered, this,
                 conventions_.command([this, chosen] { changeMethod(chosen); }));
     }
-    layout()->setMenuBar(bar);
+    layout()->setMenuBar(frame_.menuBar());
 }
 
 void IncomeStatementWindow::showEvent(QShowEvent* event) {
@@ -104,30 +89,24 @@ void IncomeStatementWindow::showEvent(QShowEvent* event) {
     if (opened_) return;
     opened_ = true;
     fitGridWidth();
-    grid_->setFocus();
+    grid()->setFocus();
     setCursor(1, 1);
     readOutCaption();
 }
 
-int IncomeStatementWindow::currentRow() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.row() + 1 : 1;
-}
+int IncomeStatementWindow::currentRow() const { return frame_.currentRow(); }
 
-int IncomeStatementWindow::currentColumn() const {
-    const QModelIndex index = grid_->currentIndex();
-    return index.isValid() ? index.column() : 1;
-}
+int IncomeStatementWindow::currentColumn() const { return frame_.currentColumn(1); }
 
 void IncomeStatementWindow::setCursor(int row, int column) {
     row = std::clamp(row, 1, kStatementLines);
     column = std::clamp(column, 0, gridText_.columnCount() - 1);
-    grid_->setCurrentIndex(model_->index(row - 1, column));
+    frame_.setCurrent(row, column);
 }
 
 std::vector<int> IncomeStatementWindow::columnWidths() const {
     std::vector<int> widths;
-    for (int c = 0; c < gridText_.columnCount(); ++c) widths.push_back(grid_->columnWidth(c));
+    for (int c = 0; c < gridText_.columnCount(); ++c) widths.push_back(grid()->columnWidth(c));
     return widths;
 }
 
@@ -151,11 +130,11 @@ void IncomeStatementWindow::showStatement(int period, SummaryMethod method) {
 }
 
 void IncomeStatementWindow::setSpans() {
-    grid_->clearSpans();
+    grid()->clearSpans();
     for (const LineGroup& group : groups()) {
-        if (group.labelSpansName) grid_->setSpan(group.first - 1, 0, 1, 2);
+        if (group.labelSpansName) grid()->setSpan(group.first - 1, 0, 1, 2);
         else if (group.last > group.first)
-            grid_->setSpan(group.first - 1, 0, group.last - group.first + 1, 1);
+            grid()->setSpan(group.first - 1, 0, group.last - group.first + 1, 1);
     }
 }
 
@@ -168,11 +147,7 @@ void IncomeStatementWindow::checkMenus() {
 }
 
 void IncomeStatementWindow::applyWidths() {
-    // A drag that has just ended is kept before the widths are read back.
-    if (widthSaver_.isActive()) {
-        widthSaver_.stop();
-        saveWidths();
-    }
+    frame_.saveWidthsNow();
     const std::vector<int> stored = storedWidths(program_, kStatementGridStore, kStatementGridKeys);
     std::vector<std::vector<std::string>> texts(4);
     for (int row = 1; row <= kStatementLines; ++row) {
@@ -182,17 +157,17 @@ void IncomeStatementWindow::applyWidths() {
     }
     texts[0].push_back(std::string(statement_words::ItemHeader));
     texts[3].push_back("-99,999,999");
-    const int amounts = fittingWidth(grid_, texts[3]);
+    const int amounts = fittingWidth(grid(), texts[3]);
     texts[3].push_back(std::string(statement_words::AmountHeader));
-    applyingWidths_ = true;
-    for (int c = 0; c < 4; ++c) {
-        const size_t i = static_cast<size_t>(c);
-        int width = i < stored.size() && stored[i] > 0 ? stored[i] : fittingWidth(grid_, texts[i]);
-        // A stored width may cut a name, never an amount.
-        if (c == 3) width = std::max(width, amounts);
-        grid_->setColumnWidth(c, width);
-    }
-    applyingWidths_ = false;
+    frame_.settingWidths([&] {
+        for (int c = 0; c < 4; ++c) {
+            const size_t i = static_cast<size_t>(c);
+            int width = i < stored.size() && stored[i] > 0 ? stored[i] : fittingWidth(grid(), texts[i]);
+            // A stored width may cut a name, never an amount.
+            if (c == 3) width = std::max(width, amounts);
+            grid()->setColumnWidth(c, width);
+        }
+    });
     fitGridWidth();
 }
 
@@ -200,8 +175,8 @@ void IncomeStatementWindow::fitGridWidth() {
     int sum = 0;
     for (int width : columnWidths()) sum += width;
     // The columns and the room of a vertical scroll bar (15 at the least), no more.
-    const int scrollBar = std::max(15, grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    grid_->setFixedWidth(sum + scrollBar + 2 * grid_->frameWidth());
+    const int scrollBar = std::max(15, grid()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    grid()->setFixedWidth(sum + scrollBar + 2 * grid()->frameWidth());
 }
 
 void IncomeStatementWindow::saveWidths() {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "reports/income_statement.h"
+#include "ui/grid_window.h"
 #include "ui/text_grid_model.h"
 #include "ui/window_conventions.h"
 
 #include <QDialog>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,7 @@ public:
     const IncomeStatement& statement() const { return statement_; }
     // The grid's texts, as shown and printed.
     const StatementGrid& gridText() const { return gridText_; }
-    QTableView* grid() const { return grid_; }
+    QTableView* grid() const { return frame_.grid(); }
     QMenu* periodMenu() const { return periodMenu_; }
     QMenu* methodMenu() const { return methodMenu_; }
     QAction* action(const QString& name) const;
@@ -72,12 +72,10 @@ private:
     IncomeStatement statement_;
     StatementGrid gridText_;
     TextGridModel* model_;
-    QTableView* grid_;
+    GridWindowFrame frame_;
     QMenu* periodMenu_ = nullptr;
     QMenu* methodMenu_ = nullptr;
     bool opened_ = false;
-    bool applyingWidths_ = false;
-    QTimer widthSaver_;
 };
 
 void openIncomeStatement(Program& program, QWidget* parent);

@@ -205,7 +205,8 @@ bool MainMenuWindow::runStartup() {
             program_.store.loadCaches();
             loadProprietor(program_.store.db(), state);
             chartLink_->atStart();
-            deleteEntriesWithoutItems(program_.store.db());
+            // A year that can only be viewed is not tidied: that would be a write.
+            if (!program_.store.readOnly()) deleteEntriesWithoutItems(program_.store.db());
             outcome = Outcome::Open;
         }
     } catch (...) {

@@ -120,6 +120,7 @@ void PasswordWindow::enterInFirstField() {
 
 void PasswordWindow::setPassword(const QString& text) {
     if (conventions_.ask(QStringLiteral("新規パスワードを設定しますか"), Buttons::YesNo) == Answer::Yes) {
+        program_.store.requireWritable();
         const std::string stored = hashPassword(text.trimmed().toStdString());
         writeStoredPassword(program_.store.db(), stored);
         program_.store.readControlRow();
@@ -133,6 +134,7 @@ void PasswordWindow::setPassword(const QString& text) {
 void PasswordWindow::removePassword() {
     switch (conventions_.ask(QStringLiteral("パスワードを解除しますか"), Buttons::YesNoCancel)) {
     case Answer::Yes:
+        program_.store.requireWritable();
         clearStoredPassword(program_.store.db());
         program_.store.readControlRow();
         program_.state.startupPassword.clear();

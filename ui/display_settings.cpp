@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::array<int, kZoomSteps> kFontSizes{10, 14, 18, 24, 32, 42, 72, 100};
 
-constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kYellow{255, 255, 0}, kGreen{0, 128, 0},
+// Green is a shade lighter than the usual (0, 128, 0), which stands at 4.1 : 1 against black:
+// text on it and in it is read at 6 : 1, well above the 4.5 : 1 every scheme keeps.
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kYellow{255, 255, 0}, kGreen{0, 160, 0},
     kBlue{0, 0, 255};
 
 constexpr std::array<SchemeColours, kColourSchemes> kSchemes{{

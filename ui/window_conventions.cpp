@@ -1,5 +1,7 @@
 #include "ui/window_conventions.h"
 
+#include "ui/window_look.h"
+
 #include "foundation/desktop.h"
 #include "ui/caret_reading.h"
 #include "ui/error_report.h"
@@ -204,6 +206,10 @@ bool WindowConventions::eventFilter(QObject* watched, QEvent* event) {
         if (belongsHere(watched))
             program_.speech.setComposing(
                 !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty());
+        break;
+    case QEvent::Show:
+        // Each window takes the colour scheme as it is shown, whichever window changed it.
+        if (watched == window_) applyScheme(window_, program_.state);
         break;
     case QEvent::FocusOut:
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == window_)

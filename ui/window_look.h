@@ -18,8 +18,17 @@ QColor toQColor(const Rgb& rgb);
 // Colours of the scheme and the zoom step's font size on the widget and its children, and the
 // focus style.
 void applyLook(QWidget* widget, const ProgramState& state);
-// Colours only, with the focus style; ownStyle holds the widget's own style rules.
+// Colours only, with the focus style; ownStyle holds the widget's own style rules, kept for the
+// next applyScheme.
 void applySchemeColours(QWidget* widget, const ProgramState& state, const QString& ownStyle = {});
+// The colour scheme on a whole window, live: the window, its labels, fields, combo boxes, date
+// fields, lists, grids and their headers, buttons and check boxes take the scheme's font and
+// background colours, every field is framed in the font colour and the focused control is
+// marked. The window kit runs it whenever a window is shown; a window whose scheme changes
+// while it is open runs it again.
+void applyScheme(QWidget* window, const ProgramState& state);
+// The style rules of applyScheme for fixed colours.
+QString schemeStyleSheet(const QColor& font, const QColor& background);
 // The style sheet that marks the focused control: its colours inverted inside a thick frame of
 // the scheme's font colour, so focus shows in every scheme, flat buttons included. A focused
 // check box turns yellow.

@@ -184,7 +184,7 @@ TEST(DisplaySettings, ZoomAndColourTables) {
     EXPECT_EQ(zoomMenuCaption(1), "(&0) 通常画面");
     EXPECT_EQ(zoomMenuCaption(3), "(&2) 拡大2");
     EXPECT_EQ(schemeColours(2)->background, (Rgb{0, 0, 0}));
-    EXPECT_EQ(schemeColours(5)->background, (Rgb{0, 128, 0}));
+    EXPECT_EQ(schemeColours(5)->background, (Rgb{0, 160, 0}));
     EXPECT_EQ(schemeColours(8)->font, (Rgb{255, 255, 0}));
     EXPECT_FALSE(schemeColours(0).has_value());
     EXPECT_EQ(schemeMenuCaption(7), "青黄");
