@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "printing/printout.h"
+#include "ui/grid_accessibility.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -75,7 +76,12 @@ CashBookWindow::CashBookWindow(Program& program, QWidget* parent)
     : QDialog(parent), program_(program), conventions_(this, program) {
     setModal(true);
     model_ = new LedgerModel(this);
-    grid_ = new QTableView(this);
+    // The window's name, not its title (which carries the page's date and count, spoken by the
+    // program as the page opens): a screen reader says it as the window opens.
+    const int ledgerClass = program_.state.ledgerClass;
+    setAccessibleName(ledgerClass == 1 ? QStringLiteral("現金出納帳")
+                                       : q(program_.store.accounts().classOf(ledgerClass).name));
+    grid_ = new ReadOutGrid(this);
     grid_->setModel(model_);
     grid_->setTabKeyNavigation(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
