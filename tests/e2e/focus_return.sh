@@ -155,7 +155,11 @@ for round in $(seq 1 "$rounds"); do
 done
 
 context="the cash book closes"
-close_and_check '現金出納帳の 確認' shift+Tab '' Escape
+close_and_check '現金出納帳の 確認' shift+Tab '終了の 確認' Escape
+at=$(mark)
+next_key Tab
+await '現金出納帳の 確認' "$at"
+quiet
 
 # From the main menu: 各種設定, 集計 and 決算 (Tab from the last ledger button), each sub-menu and
 # every window it opens.

@@ -1,12 +1,15 @@
 """How often each action is heard with Orca running: the program's own sentences (its speech
-log), Orca's (the SPEECH OUTPUT lines of Orca's debug file), everything that reached the speech
-synthesiser (speech-dispatcher's output module writes each text to a file), and the AT-SPI events
-the program sent that Orca could react to.
+log), Orca's (the SPEECH OUTPUT lines of Orca's debug file), and the AT-SPI events the program
+sent that Orca could react to. Both speak through one speech-dispatcher whose output module
+writes each text to a file: the run waits until that file is quiet before the next key.
 
 Run by orca_counts.sh with Debian's /usr/bin/python3; arguments: the program's pid, its speech
-log, Orca's debug file, the file of heard texts. Prints one table row per action.
+log, Orca's debug file, the file of heard texts. Prints one row per action: the program's
+utterances, Orca's (its key echo left out), the AT-SPI events, then what each said.
 """
+import datetime
 import os
+import re
 import subprocess
 import sys
 import time
@@ -61,9 +64,25 @@ def program_lines():
     return lines(program_log, lambda line: line.startswith("speak\t"))
 
 
+def clock():
+    now = datetime.datetime.now()
+    return now.hour * 3600 + now.minute * 60 + now.second + now.microsecond / 1e6
+
+
 def orca_lines():
-    return [line for line in lines(orca_log, lambda line: "SPEECH OUTPUT:" in line)
-            if line.split("SPEECH OUTPUT:", 1)[1].strip(" '\"") != ""]
+    """(time, text) of each utterance in Orca's debug file, its key echo left out. Orca writes
+    the file late, so its lines are placed by their time stamps, not by when they appear."""
+    said = []
+    for line in lines(orca_log, lambda line: "SPEECH OUTPUT:" in line):
+        stamp, text = line.split(" - SPEECH OUTPUT:", 1)
+        text = text.strip()
+        quoted = text[1:text.rfind("'")] if text.startswith("'") else text
+        # Key echo: the names of the keys pressed ("tab", "page down", "F2").
+        if quoted.strip() == "" or re.fullmatch(r"[A-Za-z0-9 ]+", quoted):
+            continue
+        h, m, sec = stamp.strip().split(":")
+        said.append((int(h) * 3600 + int(m) * 60 + float(sec), quoted))
+    return said
 
 
 def heard_lines():
@@ -71,11 +90,11 @@ def heard_lines():
 
 
 def sizes():
-    return tuple(os.path.getsize(p) if os.path.exists(p) else 0 for p in (program_log, orca_log, heard_log))
+    return tuple(os.path.getsize(p) if os.path.exists(p) else 0 for p in (program_log, heard_log))
 
 
 def settle(quiet=1.5, longest=10.0):
-    """Waits until nothing new has been said for `quiet` seconds."""
+    """Waits until nothing new has reached the speech synthesiser for `quiet` seconds."""
     end = time.time() + longest
     last, since = sizes(), time.time()
     while time.time() < end:
@@ -87,36 +106,48 @@ def settle(quiet=1.5, longest=10.0):
             return
 
 
+actions = []
+
+
 def action(name, *keys, show=True):
     settle()
-    before = (len(program_lines()), len(orca_lines()), len(heard_lines()), len(events))
+    started = clock()
+    before = (len(program_lines()), len(events))
     for key in keys:
         subprocess.run(["xdotool", "key", key], check=True)
         pump(0.3)
     settle()
-    program, orca, heard = program_lines(), orca_lines(), heard_lines()
-    new_events = events[before[3]:]
-    if not show:
-        return
-    said_program = program[before[0]:]
-    said_orca = orca[before[1]:]
-    kinds = {}
-    for kind in new_events:
-        short = kind.replace("object:", "").replace("state-changed:", "").replace("property-change:", "")
-        kinds[short] = kinds.get(short, 0) + 1
-    print("%s\t%d\t%d\t%d\t%s" % (name, len(said_program), len(said_orca), len(heard) - before[2],
-                                  " ".join("%s=%d" % item for item in sorted(kinds.items()))))
-    for text in said_program:
-        print("    program: " + text.split("\t", 1)[1])
-    for text in said_orca:
-        print("    orca:    " + text.split("SPEECH OUTPUT:", 1)[1].strip())
+    actions.append((name, started, program_lines()[before[0]:], events[before[1]:], show))
+
+
+def report():
+    # Orca's last lines reach its file some time after it said them.
+    time.sleep(3)
+    said = orca_lines()
+    print("action\tprogram\torca\tAT-SPI events")
+    for n, (name, started, program, new_events, show) in enumerate(actions):
+        until = actions[n + 1][1] if n + 1 < len(actions) else float("inf")
+        orca = [text for stamp, text in said if started <= stamp < until]
+        if not show:
+            continue
+        kinds = {}
+        for kind in new_events:
+            short = kind.replace("object:", "").replace("state-changed:", "").replace("property-change:", "")
+            kinds[short] = kinds.get(short, 0) + 1
+        print("%s\t%d\t%d\t%s" % (name, len(program), len(orca),
+                                    " ".join("%s=%d" % item for item in sorted(kinds.items()))))
+        for text in program:
+            print("    program: " + text.split("\t", 1)[1])
+        for text in orca:
+            print("    orca:    " + text.replace("\n", " ").replace("\r", ""))
     sys.stdout.flush()
 
 
-def wait_for(text, longest=20.0):
+def wait_for(text, longest=30.0):
+    """Waits until the program or Orca has said the text."""
     end = time.time() + longest
     while time.time() < end:
-        if any(text in line for line in program_lines()):
+        if any(text in line for line in program_lines() + [t for _, t in orca_lines()] + heard_lines()):
             return
         pump(0.2)
     raise SystemExit("never heard: " + text)
@@ -133,7 +164,6 @@ pump(1.0)
 action("setup", "y", show=False)
 wait_for("現金出納帳")
 
-print("action\tprogram\torca\theard\tAT-SPI events")
 action("cash book opens (Enter)", "Return")
 # Two entries of the day, so that the grid has rows to move over.
 for amount in ("100", "250"):
@@ -156,3 +186,4 @@ action("Tab onto 科目", "Tab")
 action("Tab onto 摘要", "Tab")
 action("entry form closes (Esc)", "Escape")
 action("cash book closes (Esc)", "Escape")
+report()

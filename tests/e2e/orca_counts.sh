@@ -21,7 +21,7 @@ pids=()
 cleanup() {
     # speech-dispatcher may ignore SIGTERM at shutdown.
     for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-    rm -rf "$work"
+    if [[ -n "${TOBIRA_ORCA_KEEP:-}" ]]; then echo "files kept in $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -34,6 +34,8 @@ heard="$work/heard.txt"
 : > "$heard"
 cat > "$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<EOF
 LogLevel 1
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
 DefaultLanguage "ja"
 AddModule "file" "sd_generic" "file.conf"
 DefaultModule "file"
@@ -55,7 +57,7 @@ openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
-speech-dispatcher -s -t 0 -C "$XDG_CONFIG_HOME/speech-dispatcher" >/dev/null 2>&1 &
+LANG=C.UTF-8 LC_ALL=C.UTF-8 speech-dispatcher -s -t 0 -C "$XDG_CONFIG_HOME/speech-dispatcher" >/dev/null 2>&1 &
 pids+=($!)
 sleep 2
 
