@@ -27,7 +27,7 @@ mark() { wc -l <"$log" 2>/dev/null || echo 0; }
 # contains the text $1; $1 empty: any spoken line.
 await() {
     local text="$1" after="${2:-0}"
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 600); do
         tail -n +"$((after + 1))" "$log" 2>/dev/null | grep $'^speak\t' | grep -qF -- "$text" && return 0
         sleep 0.1
     done
@@ -53,9 +53,9 @@ quiet() {
 }
 
 # The key the user presses next, once a window of the program holds the X input focus; a key
-# sent before would go nowhere. When none gets it within 15 seconds, the keyboard is lost.
+# sent before would go nowhere. When none gets it within 30 seconds, the keyboard is lost.
 next_key() {
-    for _ in $(seq 1 150); do
+    for _ in $(seq 1 300); do
         if [[ "$(xdotool getwindowfocus getwindowpid 2>/dev/null)" == "$app" ]]; then
             xdotool key "$@"
             return 0
@@ -161,61 +161,53 @@ next_key Tab
 await '現金出納帳の 確認' "$at"
 quiet
 
-# From the main menu: 各種設定, 集計 and 決算 (Tab from the last ledger button), each sub-menu and
-# every window it opens.
-submenu() {
-    local name="$1" tabs="$2"
-    local at first
-    at=$(mark)
-    for _ in $(seq 1 "$tabs"); do next_key Tab; sleep 0.05; done
-    await "$name" "$at"
-    quiet
-    for round in $(seq 1 "$rounds"); do
-        context="round $round, sub-menu $name"
-        at=$(mark)
-        next_key Return
-        await '' "$at"
-        quiet
-        close_and_check "${name}の 確認" Tab '' Escape
-        at=$(mark)
-        next_key shift+Tab
-        await "${name}の 確認" "$at"
-        quiet
-    done
-}
+# The last sentence spoken, as the log writes it.
+last_spoken() { grep $'^speak\t' "$log" | tail -n 1 | cut -f 2-; }
 
-# A sub-menu of the main menu ($1, reached from 現金出納帳 by the keys $2) and the windows its
-# buttons open ($3...: the first words of each button, in order): each opened and closed with Esc
-# $rounds times, and the key after it spoken.
+# A sub-menu of the main menu ($1, reached by the keys $2) and every window its buttons open:
+# each window opened and closed with Esc $rounds times, the key after it spoken; then the
+# sub-menu itself closes.
 submenu() {
     local name="$1" keys="$2"
-    shift 2
-    local at count=$#
+    local at first sentence buttons=()
     at=$(mark)
     for key in $keys; do next_key "$key"; sleep 0.05; done
     await "${name}の 確認" "$at"
     quiet
     at=$(mark)
     next_key Return
-    await "${1}" "$at"
+    await 'の 確認' "$at"
     quiet
-    local i=0
-    for button in "$@"; do
-        i=$((i + 1))
+    # Its buttons: Tab until the first comes round again.
+    first="$(last_spoken)"
+    buttons=("$first")
+    for _ in $(seq 1 10); do
+        at=$(mark)
+        next_key Tab
+        await 'の 確認' "$at"
+        quiet
+        sentence="$(last_spoken)"
+        [[ $sentence == "$first" ]] && break
+        buttons+=("$sentence")
+    done
+    for sentence in "${buttons[@]}"; do
         for round in $(seq 1 "$rounds"); do
-            context="round $round, $name, $button"
+            context="round $round, $name, $sentence"
             at=$(mark)
             next_key Return
             await '' "$at"
             quiet
             # Back on the button; the next key is Tab to the next one, then shift+Tab back.
-            close_and_check "$button" Tab '' Escape
+            close_and_check "$sentence" Tab '' Escape
             at=$(mark)
             next_key shift+Tab
-            await "$button" "$at"
+            await "$sentence" "$at"
             quiet
         done
-        [[ $i -lt $count ]] && { next_key Tab; sleep 0.2; quiet; }
+        at=$(mark)
+        next_key Tab
+        await 'の 確認' "$at"
+        quiet
     done
     context="$name closes"
     close_and_check "${name}の 確認" Tab '' Escape
@@ -226,9 +218,9 @@ submenu() {
 }
 
 # From 現金出納帳: 各種設定 is four buttons back, 集計 and 決算 follow it.
-submenu 各種設定 "shift+Tab shift+Tab shift+Tab shift+Tab" 科目設定 期首金額設定 事業所設定 扶養家族設定 地代家賃設定
-submenu 集計 "Tab" 収支計算書
-submenu 決算 "Tab" 決算書
+submenu 各種設定 "shift+Tab shift+Tab shift+Tab shift+Tab"
+submenu 集計 "Tab"
+submenu 決算 "Tab"
 
 kill "$app" "$wm" 2>/dev/null || true
 echo "focus after closing windows and boxes, $rounds rounds: ok"

@@ -75,8 +75,10 @@ def orca_lines():
     said = []
     for line in lines(orca_log, lambda line: "SPEECH OUTPUT:" in line):
         stamp, text = line.split(" - SPEECH OUTPUT:", 1)
-        text = text.strip()
-        quoted = text[1:text.rfind("'")] if text.startswith("'") else text
+        # 'text'{'established': False}, or an opening quote alone when the text goes on to
+        # the next lines.
+        found = re.match(r"\s*'(.*?)'\s*\{'established", text)
+        quoted = found.group(1) if found else text.strip().lstrip("'")
         # Key echo: the names of the keys pressed ("tab", "page down", "F2").
         if quoted.strip() == "" or re.fullmatch(r"[A-Za-z0-9 ]+", quoted):
             continue
