@@ -188,4 +188,7 @@ action("Tab onto 科目", "Tab")
 action("Tab onto 摘要", "Tab")
 action("entry form closes (Esc)", "Escape")
 action("cash book closes (Esc)", "Escape")
+# Orca writes its debug file in blocks: more of its output pushes the last lines out.
+for _ in range(3):
+    action("flush", "shift", show=False)
 report()
