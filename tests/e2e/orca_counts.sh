@@ -11,12 +11,19 @@ program="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"
 command -v orca >/dev/null || { echo "Orca is not installed: scripts/deps.sh --orca" >&2; exit 2; }
 
+# Orca's settings, speech-dispatcher's socket and configuration, and the settings the session
+# bus's services write (Orca turns the desktop's screen-reader setting on through dconf): all
+# private to this run, so set before the session bus starts.
 if [[ -z "${TOBIRA_ORCA_INNER:-}" ]]; then
-    export TOBIRA_ORCA_INNER=1
+    export TOBIRA_ORCA_INNER=1 TOBIRA_ORCA_WORK="$(mktemp -d)"
+    export HOME="$TOBIRA_ORCA_WORK/user" XDG_RUNTIME_DIR="$TOBIRA_ORCA_WORK/run"
+    export XDG_CONFIG_HOME="$TOBIRA_ORCA_WORK/config" XDG_DATA_HOME="$TOBIRA_ORCA_WORK/user/.local/share"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/speech-dispatcher/modules"
+    chmod 700 "$XDG_RUNTIME_DIR"
     exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
-work="$(mktemp -d)"
+work="$TOBIRA_ORCA_WORK"
 pids=()
 cleanup() {
     # speech-dispatcher may ignore SIGTERM at shutdown.
@@ -25,11 +32,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Orca's settings, speech-dispatcher's socket and configuration: all private to this run.
-export HOME="$work/user" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
-export XDG_DATA_HOME="$work/user/.local/share"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/speech-dispatcher/modules"
-chmod 700 "$XDG_RUNTIME_DIR"
 heard="$work/heard.txt"
 : > "$heard"
 cat > "$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<EOF
