@@ -76,6 +76,11 @@ CashBookWindow::CashBookWindow(Program& program, QWidget* parent)
       frame_(this, program, conventions_, model_, GridRows::Window, QAbstractItemView::ExtendedSelection),
       grid_(frame_.grid()) {
     setModal(true);
+    // The window's name, not its title (which carries the page's date and count, spoken by the
+    // program as the page opens): a screen reader says it as the window opens.
+    const int ledgerClass = program_.state.ledgerClass;
+    setAccessibleName(ledgerClass == 1 ? QStringLiteral("現金出納帳")
+                                       : q(program_.store.accounts().classOf(ledgerClass).name));
     grid_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,11 +4,17 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlcipher-dev sqlcipher
           libspeechd-dev speech-dispatcher libssl-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
-          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n ccache)
+          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n ccache
+          libxcb1-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth xdotool openbox faketime poppler-utils
                dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
                desktop-file-utils appstream dpkg-dev)
+fi
+# The screen reader, for the Orca counts (tests/e2e/orca_counts.sh).
+if [[ "${1:-}" == "--orca" ]]; then
+    packages+=(xvfb xauth xdotool openbox faketime dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+               speech-dispatcher orca)
 fi
 
 missing=()

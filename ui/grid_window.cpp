@@ -3,6 +3,7 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "ui/window_look.h"
+#include "ui/grid_accessibility.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -150,7 +151,7 @@ void storeWidths(const Program& program, std::string_view store, std::string_vie
 GridWindowFrame::GridWindowFrame(QWidget* window, Program& program, WindowConventions& conventions,
                                  QAbstractItemModel* model, GridRows rows,
                                  QAbstractItemView::SelectionMode selection)
-    : window_(window), program_(program), conventions_(conventions), grid_(new QTableView(window)),
+    : window_(window), program_(program), conventions_(conventions), grid_(new ReadOutGrid(window)),
       rows_(rows) {
     grid_->setModel(model);
     setUpGrid(grid_, program_.state, rows_);

@@ -5,6 +5,7 @@
 #include "foundation/desktop.h"
 #include "ui/caret_reading.h"
 #include "ui/error_report.h"
+#include "ui/focus_return.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractButton>
@@ -118,13 +119,32 @@ bool ModelGridText::isCheckColumn(int column) const {
 WindowConventions::WindowConventions(QWidget* window, Program& program)
     : QObject(window), window_(window), program_(program), announcer_(program.speech, window, this) {
     qApp->installEventFilter(this);
+    FocusReturn::install();
+    // Connected before any handler of the window, so that it runs first.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const bool wasHere = old != nullptr && old->window() == window_;
+        const bool isHere = now != nullptr && now->window() == window_;
+        quietReturn_ = false;
+        if (wasHere && !isHere) {
+            away_ = true;
+            spokeWhileAway_ = false;
+        } else if (isHere && away_) {
+            away_ = false;
+            quietReturn_ = spokeWhileAway_;
+        }
+    });
+}
+
+void WindowConventions::announce(const QString& text) {
+    if (away_) spokeWhileAway_ = true;
+    announcer_.announce(text);
 }
 
 WindowConventions::~WindowConventions() { qApp->removeEventFilter(this); }
 
 void WindowConventions::onFocusChange(std::function<void(QWidget* now)> handler) {
     connect(qApp, &QApplication::focusChanged, this, [this, handler](QWidget*, QWidget* now) {
-        if (now != nullptr && now->window() == window_) handler(now);
+        if (now != nullptr && now->window() == window_ && !quietReturn_) handler(now);
     });
 }
 

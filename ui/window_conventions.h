@@ -73,7 +73,9 @@ public:
 
     void setKeyHandler(KeyHandler handler) { handler_ = std::move(handler); }
     // Called when the focus moves to a control of this window. The handler goes with these
-    // conventions, before the window's own members, so a closing window never runs it.
+    // conventions, before the window's own members, so a closing window never runs it. It is
+    // not called when the focus comes back to a window that has spoken since it left (after a
+    // modal window closed, the window says where the user is: a focus sentence would replace it).
     void onFocusChange(std::function<void(QWidget* now)> handler);
     // Esc closes the window (after clearing a selection); off for windows that handle Esc.
     void setEscapeCloses(bool closes) { escapeCloses_ = closes; }
@@ -92,7 +94,7 @@ public:
 
     Announcer& announcer() { return announcer_; }
     // What the program alone can say: read-outs, results, the key hook's words. Always spoken.
-    void announce(const QString& text) { announcer_.announce(text); }
+    void announce(const QString& text);
     // The focus sentence of a standard control (a field, a list, a button): spoken when no
     // screen reader runs, which otherwise reads the control from its accessible name.
     void announceControl(const QString& text);
@@ -122,6 +124,12 @@ private:
     std::function<void()> recovery_;
     bool escapeCloses_ = true;
     bool editAnnouncements_ = true;
+    // The focus left the window (to a modal window, a box, another window) ...
+    bool away_ = false;
+    // ... and the window spoke since: its own words say where the user is back.
+    bool spokeWhileAway_ = false;
+    // The focus change that brings the focus back after such words is not spoken.
+    bool quietReturn_ = false;
 };
 
 } // namespace tobira

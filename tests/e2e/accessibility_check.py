@@ -115,6 +115,14 @@ if not combos:
 for combo in combos:
     if not (combo.name.startswith("年度") and "2009" in combo.name):
         fail("the year combo box is named %r, not by its label and value" % combo.name)
+    # Orca takes a combo box's value from its text: without one it says the label alone.
+    try:
+        text = combo.queryText()
+        value = text.getText(0, text.characterCount)
+    except NotImplementedError:
+        value = None
+    if value != "2009":
+        fail("the year combo box's text is %r, not its value" % value)
 stops = tab_stops(3)
 for role, name in stops:
     if not name:
@@ -166,6 +174,14 @@ elif tables:
     cell = tables[0].queryTable().getAccessibleAt(0, 0)
     if cell is None or "繰越金額" not in (cell.name or ""):
         fail("the carried-forward cell reads %r" % (cell.name if cell else None))
+# The program reads each move of the grid cursor: the cells send no focus of their own, which a
+# screen reader would read again.
+del focused[:]
+key("Right", "Left", "Right")
+pump(0.5)
+cells = [entry for entry in focused if entry[0] == "table cell"]
+if cells:
+    fail("grid moves focused %d cells for a screen reader: %r" % (len(cells), cells))
 key("Escape")
 pump(0.5)
 

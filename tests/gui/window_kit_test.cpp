@@ -292,6 +292,9 @@ private slots:
         settleAnnouncements();
         QCOMPARE(gui.speech.lastSpoken(), std::string("2008年 3月 5日 水曜 0件  繰越金額 0 現金"));
         QCOMPARE(accessible(book.grid())->text(QAccessible::Name), QStringLiteral("現金"));
+        // The window is named by its ledger, not by its title: the reader's opening words are not
+        // the page's date and count the program reads.
+        QCOMPARE(accessible(&book)->text(QAccessible::Name), QStringLiteral("現金出納帳"));
         const QModelIndex cell = book.model()->index(0, 0);
         QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), QStringLiteral(" 繰越金額 0 現金"));
 
@@ -315,11 +318,18 @@ private slots:
         QCOMPARE(accessible(years)->text(QAccessible::Name), QStringLiteral("年度 2009"));
         QCOMPARE(accessible(years)->text(QAccessible::Value), QStringLiteral("2009"));
         QCOMPARE(accessible(years)->role(), QAccessible::ComboBox);
+        // The value is its text as well: Orca reads a combo box's value from there.
+        auto valueText = [&] {
+            QAccessibleTextInterface* text = accessible(years)->textInterface();
+            return text != nullptr ? text->text(0, text->characterCount()) : QStringLiteral("(no text)");
+        };
+        QCOMPARE(valueText(), QStringLiteral("2009"));
         // Changed with the arrow keys: the reader stays silent there, so the program says it.
         press(Qt::Key_Up);
         QCOMPARE(years->currentText(), QStringLiteral("2008"));
         QCOMPARE(spokenAfterDelay(gui.speech), std::string("2008"));
         QCOMPARE(accessible(years)->text(QAccessible::Name), QStringLiteral("年度 2008"));
+        QCOMPARE(valueText(), QStringLiteral("2008"));
         window.reject();
     }
 
