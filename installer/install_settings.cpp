@@ -62,7 +62,11 @@ std::vector<std::string> applicationFolders(const fs::path& launcherFolder) {
 InstallSettings parseInstallSettings(std::string_view text) {
     InstallSettings settings;
     // The system's INI reader finds the key wherever it stands, after "[END]" too.
-    settings.customOffered = IniFile::fromBytes(text).read("カスタム", "SET") == "1";
+    const IniFile ini = IniFile::fromBytes(text);
+    settings.customOffered = ini.read("カスタム", "SET") == "1";
+    // The list key is a setting of the medium, not only the built-in default, so a maker can
+    // choose their own; like SET it is found wherever it stands (best after "[END]").
+    settings.listKey = ini.read("除外一覧", "鍵");
 
     const std::vector<std::string> lines = splitLines(text);
     int section = kNoSection;

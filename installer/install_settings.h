@@ -31,6 +31,8 @@ struct InstallSettings {
     std::string subPath;
     std::array<bool, kPlaceCount> placeShown{};
     bool customOffered = false;
+    // The key "setupteigi.dat" was enciphered with ("[除外一覧] 鍵"); empty: the default key.
+    std::string listKey;
     // Set once the user agreed on the licence page.
     bool agreed = false;
 };

@@ -279,7 +279,8 @@ void InstallWizard::install(const fs::path& target) {
     const fs::path application = environment_.launcherFolder / settings_.applicationName;
     ExclusionList excluded;
     try {
-        excluded = ExclusionList::read(environment_.launcherFolder / kExclusionList, environment_.listKey);
+        const std::string& key = settings_.listKey.empty() ? environment_.listKey : settings_.listKey;
+        excluded = ExclusionList::read(environment_.launcherFolder / kExclusionList, key);
     } catch (const ExclusionListError& error) {
         // Without the list the user's own files could be overwritten: nothing is installed.
         return conventions_.message(QString::fromStdString(error.what()));

@@ -103,6 +103,13 @@ TEST(LauncherTest, ShortcutIniEdgeCases) {
     }
 }
 
+TEST(LauncherTest, ListKeyIsASettingOfTheMedium) {
+    EXPECT_EQ(parseInstallSettings("[AppPh]\n1=x\n[END]\n[除外一覧]\n鍵=別の鍵\n[lisence]\nL").listKey, "別の鍵");
+    const InstallSettings plain = parseInstallSettings("[AppPh]\n1=x\n[END]\n[lisence]\nL");
+    EXPECT_EQ(plain.listKey, "");
+    EXPECT_EQ(plain.subPath, "x");
+}
+
 TEST(LauncherTest, ShortcutIniReadInCp932AndMissingFileLeavesSettingsEmpty) {
     TempFolder medium;
     writeBytes(medium / "app/Shortcut.ini", toCp932("[カスタム]\r\nSET=1\r\n[lisence]\r\n使用許諾\r\n"));
