@@ -61,10 +61,10 @@ void runImport(YearStore& store, const ReportRequest& request,
         const std::string date = std::to_string(yearOf(d)) + "/" + std::to_string(monthOf(d)) +
                                  "/" + std::to_string(dayOf(d));
         const std::string counter = itemPath(store.accounts(), line.counterItem);
-        std::string_view state = line.state == LineState::Duplicate     ? statement_words::Duplicate
-                                 : line.state == LineState::OutsideYear ? statement_words::OutsideYear
-                                 : line.ticked                          ? statement_words::Ticked
-                                                                        : statement_words::NoItem;
+        std::string_view state = line.state == LineState::Duplicate     ? bank_statement_words::Duplicate
+                                 : line.state == LineState::OutsideYear ? bank_statement_words::OutsideYear
+                                 : line.ticked                          ? bank_statement_words::Ticked
+                                                                        : bank_statement_words::NoItem;
         ticked += line.ticked ? 1 : 0;
         writer.row({Cell::of(static_cast<std::int64_t>(line.line.lineNumber)), Cell::of(date),
                     line.line.in ? Cell::of(line.line.in) : Cell::empty(),

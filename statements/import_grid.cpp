@@ -8,9 +8,9 @@
 namespace tobira {
 
 std::string_view stateWords(const PlannedLine& line) {
-    if (line.state == LineState::Duplicate) return statement_words::Duplicate;
-    if (line.state == LineState::OutsideYear) return statement_words::OutsideYear;
-    if (line.counterItem == 0) return statement_words::NoItem;
+    if (line.state == LineState::Duplicate) return bank_statement_words::Duplicate;
+    if (line.state == LineState::OutsideYear) return bank_statement_words::OutsideYear;
+    if (line.counterItem == 0) return bank_statement_words::NoItem;
     return {};
 }
 

@@ -336,7 +336,7 @@ BankStatement readStatement(std::string_view bytes, const std::optional<ColumnMa
     for (size_t r = first; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
         if (isBlank(record.cells)) continue;
-        StatementLine line;
+        BankStatementLine line;
         line.lineNumber = record.lineNumber;
         const std::string dateText = cellAt(record.cells, m.date);
         line.date = parseStatementDate(dateText);

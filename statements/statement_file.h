@@ -34,7 +34,7 @@ struct ColumnMapping {
 };
 
 // One movement of the statement.
-struct StatementLine {
+struct BankStatementLine {
     int lineNumber = 0; // in the file, from 1
     int date = 0;
     std::string description;
@@ -53,7 +53,7 @@ struct BankStatement {
     std::vector<std::string> header; // the header row's cells; empty when none was found
     int headerLine = 0;              // its number in the file; 0 when none
     ColumnMapping mapping;
-    std::vector<StatementLine> lines;
+    std::vector<BankStatementLine> lines;
     std::vector<MalformedLine> malformed;
     bool hasBalance() const { return mapping.balance >= 0; }
 };

@@ -56,7 +56,7 @@ bool recordTablesPresent(Connection& db) {
     return present.integer(0) > 0;
 }
 
-std::string fingerprintOf(const StatementLine& line, int occurrence) {
+std::string fingerprintOf(const BankStatementLine& line, int occurrence) {
     return std::to_string(line.date) + (line.in > 0 ? "+" : "-") +
            std::to_string(line.in > 0 ? line.in : line.out) + "|" +
            normalisedDescription(line.description) + "|" + std::to_string(occurrence);
@@ -186,7 +186,7 @@ ImportPlan planImport(YearStore& year, int itemId, const BankStatement& statemen
     // The books' entries of the item in the statement's days, as (day, side, amount) counts.
     std::map<std::tuple<int, bool, std::int64_t>, int> inBooks;
     int first = 0, last = 0;
-    for (const StatementLine& line : statement.lines) {
+    for (const BankStatementLine& line : statement.lines) {
         first = first == 0 ? line.date : std::min(first, line.date);
         last = std::max(last, line.date);
     }
@@ -197,7 +197,7 @@ ImportPlan planImport(YearStore& year, int itemId, const BankStatement& statemen
         });
 
     std::map<std::string, int> occurrences;
-    for (const StatementLine& line : statement.lines) {
+    for (const BankStatementLine& line : statement.lines) {
         PlannedLine planned;
         planned.line = line;
         const std::string base = fingerprintOf(line, 0);
@@ -297,12 +297,12 @@ int undoLastImport(YearStore& year) {
 
 BalanceCheck checkBalance(YearStore& year, int itemId, const BankStatement& statement) {
     BalanceCheck check;
-    const StatementLine* closing = nullptr;
+    const BankStatementLine* closing = nullptr;
     // Banks list oldest first or newest first: the closing balance is the last line of the
     // last day in the file's own order.
     const bool newestFirst = statement.lines.size() > 1 &&
                              statement.lines.front().date > statement.lines.back().date;
-    for (const StatementLine& line : statement.lines) {
+    for (const BankStatementLine& line : statement.lines) {
         if (!line.balance) continue;
         if (!closing || line.date > closing->date || (line.date == closing->date && !newestFirst))
             closing = &line;

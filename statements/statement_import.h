@@ -17,13 +17,13 @@
 
 namespace tobira {
 
-namespace statement_words {
+namespace bank_statement_words {
 inline constexpr std::string_view Duplicate = "重複";
 inline constexpr std::string_view OutsideYear = "期間外";
 inline constexpr std::string_view NoItem = "科目なし";
 inline constexpr std::string_view Ticked = "取込";
 inline constexpr std::string_view NotTicked = "取り込まない";
-} // namespace statement_words
+} // namespace bank_statement_words
 
 // An import that cannot be done as asked; the message says why.
 class StatementImportError : public std::runtime_error {
@@ -62,7 +62,7 @@ class CounterItemProposer {
 enum class LineState { New, Duplicate, OutsideYear };
 
 struct PlannedLine {
-    StatementLine line;
+    BankStatementLine line;
     LineState state = LineState::New;
     int counterItem = 0;
     bool ticked = false;

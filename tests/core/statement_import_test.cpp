@@ -149,7 +149,7 @@ TEST(StatementShapes, HeaderLayoutsAndEncodings) {
         ASSERT_TRUE(statement.mapping.usable());
         ASSERT_EQ(statement.lines.size(), c.lines.size());
         for (size_t i = 0; i < c.lines.size(); ++i) {
-            const StatementLine& got = statement.lines[i];
+            const BankStatementLine& got = statement.lines[i];
             const Expected& want = c.lines[i];
             EXPECT_EQ(got.lineNumber, want.lineNumber) << i;
             EXPECT_EQ(got.date, want.date) << i;
