@@ -283,6 +283,7 @@ TEST_F(StatementYear, ProposalsDuplicatesAndTicks) {
     year.addEntry(20071230, phone, bank, 4000, "NTT ﾃﾞﾝﾜﾘｮｳ"); // outside the year: not learned
     year.addEntry(20080110, supplies, bank, 800, "NTT ﾃﾞﾝﾜﾘｮｳ");
     year.addEntry(20080115, phone, bank, 900, "NTT ﾃﾞﾝﾜﾘｮｳ"); // the last use wins
+    year.addEntry(20080128, supplies, bank, 2000, "手入力");  // answers for one of two lines
     const ImportPlan p = plan(statement(kJanuary), {{"ｱﾏｿﾞﾝ", "経費:消耗品費"}, {"NTT", "経費:旅費交通費"}});
     const struct {
         LineState state;
@@ -292,8 +293,8 @@ TEST_F(StatementYear, ProposalsDuplicatesAndTicks) {
         {LineState::Duplicate, sales, false}, // in the books already
         {LineState::New, sales, true},        // learned from the books through the normalised text
         {LineState::New, phone, true},        // learned beats the rule
-        {LineState::New, supplies, true},     // by the rule
-        {LineState::New, supplies, true},     // the same purchase twice is two lines
+        {LineState::Duplicate, supplies, false}, // by the rule; typed by hand already
+        {LineState::New, supplies, true},     // the same purchase twice: the second is new
         {LineState::New, 0, false},           // nothing known: not ticked
     };
     ASSERT_EQ(p.lines.size(), std::size(want));
