@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "printing/printout.h"
+#include "statements/statement_import_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -156,6 +157,9 @@ void CashBookWindow::buildMenus() {
     };
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
     add(file, QStringLiteral("print"), QStringLiteral("一覧表印刷(&P)\tCtrl+P"), [this] { printLedger(); });
+    add(file, QStringLiteral("importStatement"), QStringLiteral("明細取り込み(&I)"), [this] { importStatement(); });
+    add(file, QStringLiteral("undoStatementImport"), QStringLiteral("明細取り込みの取り消し(&Z)"),
+        [this] { undoImport(); });
     add(file, QStringLiteral("exit"), QStringLiteral("終了(&X)"), [this] { close(); });
 
     QMenu* edit = bar->addMenu(QStringLiteral("データ編集(&E)"));
@@ -647,6 +651,26 @@ void CashBookWindow::addEntry() {
         rebuild();
     }
     readOut("", currentRow(), currentColumn());
+    idle_ = true;
+}
+
+void CashBookWindow::importStatement() {
+    idle_ = false;
+    const bool imported = importStatementInto(program_, session_->item(), this);
+    if (imported) {
+        session_->load();
+        rebuild();
+    }
+    readOut("", currentRow(), currentColumn());
+    idle_ = true;
+}
+
+void CashBookWindow::undoImport() {
+    idle_ = false;
+    if (undoStatementImport(program_, conventions_)) {
+        session_->load();
+        rebuild();
+    }
     idle_ = true;
 }
 

@@ -41,6 +41,8 @@ public:
 
     // Commands, as the menus and keys run them.
     void addEntry();
+    void importStatement();
+    void undoImport();
     void correctEntry();
     void toggleMark();
     void markAll();

@@ -83,21 +83,36 @@ ReportRequest parseArguments(const std::vector<std::string>& args) {
 
     ReportRequest request;
     if (words.empty())
-        throw UsageError("何を書き出すか（register か balance）を指定してください。");
+        throw UsageError("何をするか（register、balance、journal、entries、import など）を指定して"
+                         "ください。");
     const std::string& command = words.front();
     if (command == "register")
         request.command = Command::Register;
     else if (command == "balance")
         request.command = Command::Balance;
+    else if (command == "journal")
+        request.command = Command::Journal;
+    else if (command == "entries")
+        request.command = Command::Entries;
+    else if (command == "import")
+        request.command = Command::Import;
+    else if (command == "undo-import")
+        request.command = Command::UndoImport;
     else if (command == "help")
         return request;
     else
         throw UsageError("「" + command +
-                         "」は知らないコマンドです。register か balance を指定してください。");
+                         "」は知らないコマンドです。register、balance、journal、entries、import か "
+                         "undo-import を指定してください。");
 
     const bool forRegister = request.command == Command::Register;
+    const bool forImport = request.command == Command::Import;
+    const bool tabular = request.command == Command::Register ||
+                         request.command == Command::Balance || request.command == Command::Entries;
     for (const Option& option : options) {
-        if (option.name == "--csv" && !option.hasInline) {
+        if (option.name == "--apply" && !option.hasInline && forImport) {
+            request.apply = true;
+        } else if (option.name == "--csv" && !option.hasInline && tabular) {
             request.csv = true;
         } else if (option.name == "--home") {
             request.home = option.value;
@@ -110,11 +125,19 @@ ReportRequest parseArguments(const std::vector<std::string>& args) {
             request.from = parseDateArgument(option.value);
         } else if (option.name == "--to" && forRegister) {
             request.to = parseDateArgument(option.value);
-        } else if (option.name == "--date" && !forRegister) {
+        } else if (option.name == "--date" && request.command == Command::Balance) {
             request.date = parseDateArgument(option.value);
         } else {
             throw UsageError("「" + option.name + "」はこのコマンドでは使えません。");
         }
+    }
+    if (forImport) {
+        if (words.size() != 3)
+            throw UsageError("import には明細のファイルと科目を指定してください（例: tobira-report "
+                             "import meisai.csv 普通預金）。");
+        request.statementFile = words[1];
+        request.item = words[2];
+        return request;
     }
     for (size_t w = 1; w < words.size(); ++w) {
         if (!forRegister || !request.item.empty())

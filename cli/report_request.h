@@ -9,7 +9,7 @@
 
 namespace tobira::report {
 
-enum class Command { Help, Register, Balance };
+enum class Command { Help, Register, Balance, Journal, Entries, Import, UndoImport };
 
 struct ReportRequest {
     Command command = Command::Help;
@@ -21,6 +21,9 @@ struct ReportRequest {
     // balance: the day the balances are taken at the end of; 0 = the year's last day.
     int date = 0;
     bool csv = false;
+    // import: the statement file; --apply writes the lines it would take.
+    std::filesystem::path statementFile;
+    bool apply = false;
     // --home; empty = TOBIRA_HOME or the program's folder, as for cashbook.
     std::filesystem::path home;
     // --year; 0 = the year the program opens at start.
@@ -42,8 +45,13 @@ inline constexpr std::string_view kUsage =
     "使いかた:\n"
     "  tobira-report register 科目 [--from 日付] [--to 日付] [--csv]\n"
     "  tobira-report balance [--date 日付] [--csv]\n"
+    "  tobira-report journal              （ledger / hledger の仕訳帳）\n"
+    "  tobira-report entries [--csv]       （すべての仕訳）\n"
+    "  tobira-report import 明細.csv 科目 [--apply]\n"
+    "  tobira-report undo-import          （最後の取り込みを取り消す）\n"
     "共通のオプション: --home フォルダ（ホームフォルダ） --year 年度（例 2008）\n"
     "科目は科目名か「分類:科目」、日付は 20080305、2008-03-05 または 2008/3/5 の形で書きます。\n"
-    "--csv は表を CSV（UTF-8、BOM 付き）で書きます。\n";
+    "--csv は表を CSV（UTF-8、BOM 付き）で書きます。\n"
+    "import は銀行やカードの明細（CSV）を読んで取り込む行を示し、--apply で帳簿に書き込みます。\n";
 
 } // namespace tobira::report

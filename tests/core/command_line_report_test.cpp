@@ -67,7 +67,7 @@ TEST(ReportArguments, CommandLinesThatAreUnderstood) {
 TEST(ReportArguments, MistakesAreUsageErrors) {
     const std::vector<std::vector<std::string>> mistakes = {
         {},
-        {"journal"},
+        {"journals"},
         {"register"},                                  // no item
         {"register", "現金", "売上"},                   // two items
         {"register", "現金", "--from"},                 // no value

@@ -26,6 +26,10 @@ pids+=($!)
 pids+=($!)
 sleep 1
 
+# A statement for the cash book's import, the only CSV file in the home folder.
+mkdir -p "$work/home"
+printf '日付,摘要,お支払金額,お預り金額\r\n2009/3/2,ﾃｽﾄ,100,\r\n' > "$work/home/statement.csv"
+
 export TOBIRA_SPEECH=none TOBIRA_SPEECH_LOG="$work/speech.log" QT_QPA_PLATFORM=xcb
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 at_fake_time '2009-03-14 10:00:00' "$program" --home "$work/home" 2>/dev/null &

@@ -89,7 +89,11 @@ def texts(node):
 
 def on_focus(event):
     if event.detail1 == 1 and event.source is not None:
-        focused.append((event.source.getRoleName(), event.source.name or ""))
+        try:
+            focused.append((event.source.getRoleName(), event.source.name or ""))
+        except GLib.Error:
+            # The focus went to a window that has closed since (a dialog ended by Esc).
+            pass
 
 
 def tab_stops(count):
@@ -182,6 +186,31 @@ pump(0.5)
 cells = [entry for entry in focused if entry[0] == "table cell"]
 if cells:
     fail("grid moves focused %d cells for a screen reader: %r" % (len(cells), cells))
+
+# The statement import from the cash book's file menu: the chooser, End onto the statement the
+# script left in the home folder, Enter; the grid is named, its cells read as the program reads
+# them, the counter item's lists are Tab stops with names.
+key("alt+f")
+pump(0.5)
+key("i")
+pump(1.0)
+key("End")
+pump(0.3)
+key("Return")
+pump(1.0)
+importer = window(app, "dialog", "明細取り込み")
+grids = [item for item in descendants(importer) if item.getRoleName() == "table"]
+if not grids or grids[0].name != "明細取り込み 現金":
+    fail("the import grid is named %r" % (grids[0].name if grids else None))
+elif grids:
+    cell = grids[0].queryTable().getAccessibleAt(0, 2)
+    if cell is None or "摘要" not in (cell.name or "") or "ﾃｽﾄ" not in (cell.name or ""):
+        fail("the import grid's description cell reads %r" % (cell.name if cell else None))
+stops = tab_stops(2)
+if [role for role, _ in stops] != ["combo box", "combo box"] or not all(name for _, name in stops):
+    fail("the import window's Tab stops after the grid: %r" % stops)
+key("Escape")
+pump(0.5)
 key("Escape")
 pump(0.5)
 
