@@ -5,9 +5,11 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlcipher-dev sqlcipher
           libspeechd-dev speech-dispatcher libssl-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n)
+packages+=(libcurl4-openssl-dev libgcab-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth xdotool openbox faketime poppler-utils
                dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+    packages+=(python3-aiosmtpd cabextract openssl)
 fi
 
 missing=()
