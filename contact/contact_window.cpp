@@ -2,18 +2,23 @@
 
 #include "backup/data_copy.h"
 #include "foundation/files.h"
+#include "foundation/ini_file.h"
 #include "online/http_client.h"
 #include "online/network_wait_dialog.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace tobira {
 

@@ -6,6 +6,8 @@
 #include "ui/window_conventions.h"
 
 #include <QDialog>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;

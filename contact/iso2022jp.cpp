@@ -5,6 +5,8 @@
 
 #include <iconv.h>
 
+#include <cerrno>
+
 #include <map>
 #include <stdexcept>
 

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace tobira {
@@ -60,12 +62,14 @@ TEST(UpdateSignature, OnlyTheKeysOwnSignatureOverTheWholeFileVerifies) {
     EXPECT_FALSE(signatureVerifies(folder / "p", key.sign(program + " "), key.publicBase64()));
     EXPECT_FALSE(signatureVerifies(folder / "p", good.substr(0, 63), key.publicBase64()));
     EXPECT_FALSE(signatureVerifies(folder / "p", "", key.publicBase64()));
-    for (const std::string badKey : {"", "AAAA", "not base64!", key.publicBase64() + "AAAA"})
+    for (const std::string& badKey :
+         std::vector<std::string>{"", "AAAA", "not base64!", key.publicBase64() + "AAAA"})
         EXPECT_THROW(signatureVerifies(folder / "p", good, badKey), SigningKeyError) << badKey;
 }
 
 TEST(Base64, RoundTripsEveryLength) {
-    for (const std::string bytes : {"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)})
+    for (const std::string& bytes :
+         std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)})
         EXPECT_EQ(decodeBase64(encodeBase64(bytes)), bytes);
     EXPECT_EQ(encodeBase64("Man"), "TWFu");
     EXPECT_EQ(decodeBase64("TW\r\nE="), "Ma");

@@ -258,6 +258,40 @@ class ContactTest : public QObject {
         QVERIFY(std::filesystem::is_empty(server.mails.path()));
     }
 
+    void aLoginPasswordIsAskedAtSendingAndNeverStored() {
+        GuiProgram gui;
+        MailServer server;
+        prepare(gui, server);
+        writeSetting(gui.program.zuzadIni(), zuzad::MailUser, "tobira-user");
+        gui.prompter.expect(Answer::Yes);
+        QString passwordWords;
+        auto asked = std::make_shared<bool>(false);
+        withContactWindow(gui, [&](ContactMailWindow* window) {
+            window->nameField()->setText(QStringLiteral("鈴木"));
+            window->mailField()->setText(QStringLiteral("s@example.jp"));
+            window->subjectField()->setText(QStringLiteral("件名"));
+            window->textField()->setPlainText(QStringLiteral("本文"));
+            asked = whenModal<MailPasswordDialog>([&](MailPasswordDialog* dialog) {
+                QCOMPARE(QApplication::focusWidget(), dialog->field());
+                passwordWords = QString::fromStdString(spokenAfterDelay(gui.speech));
+                type(QStringLiteral("secret-4711"));
+                press(Qt::Key_Return);
+            });
+            tabTo(window->sendButton());
+            press(Qt::Key_Return);
+            if (window->isVisible()) press(Qt::Key_Escape);
+        });
+        QVERIFY(*asked);
+        QCOMPARE(passwordWords, QStringLiteral("メールサーバーのパスワードの　文字入力 "));
+        // Whatever the server made of the login, the password is in no file of the home, and
+        // it was never spoken.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(gui.home.path()))
+            if (entry.is_regular_file())
+                QVERIFY(readFileBytes(entry.path()).find("secret-4711") == std::string::npos);
+        for (const SpeechEvent& event : gui.speech.events())
+            QVERIFY(event.text.find("secret") == std::string::npos);
+    }
+
     void withoutAServerTheWindowSaysSo() {
         GuiProgram gui;
         openYears(gui.program, {2008});

@@ -47,16 +47,18 @@ struct OnlineMenu {
         started = waitFor([&] { return !finished.isEmpty(); }, 15000);
     }
 
-    // Alt+F, Right to ｲﾝﾌｫﾒｰｼｮﾝ, down to オンライン, Right into it, down to the entry, Enter.
+    // Alt+F, round to ｲﾝﾌｫﾒｰｼｮﾝ, down to オンライン, Right into it, down to the entry, Enter.
     void choose(int tag) {
         menu->activateWindow();
         (void)QTest::qWaitForWindowActive(menu.get());
         press(Qt::Key_F, Qt::AltModifier);
         QVERIFY(popup() != nullptr);
-        QTest::keyClick(popup(), Qt::Key_Right);
-        QTest::keyClick(popup(), Qt::Key_Right);
+        // Left from the first menu goes round to ｲﾝﾌｫﾒｰｼｮﾝ without opening a sub-menu.
+        for (int i = 0; i < 6 && popup() != nullptr && popup()->title() != QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"); ++i)
+            QTest::keyClick(popup(), Qt::Key_Left);
         QMenu* information = popup();
         QVERIFY(information != nullptr);
+        QCOMPARE(information->title(), QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"));
         for (int i = 0; i < 5 && (information->activeAction() == nullptr ||
                                   information->activeAction()->menu() == nullptr);
              ++i)
@@ -75,6 +77,16 @@ struct OnlineMenu {
     bool started = false;
 };
 
+
+// The shipped files beside the program, but for the help text.
+void withoutShippedHelp(GuiProgram& gui) {
+    const auto shipped = gui.home / "bin";
+    std::filesystem::create_directories(shipped);
+    for (const auto& entry : std::filesystem::directory_iterator(gui.program.paths.executableFolder))
+        if (entry.is_regular_file() && entry.path().filename() != "sinkokuhelp_w.txt")
+            std::filesystem::copy_file(entry.path(), shipped / entry.path().filename());
+    gui.program.paths.executableFolder = shipped;
+}
 
 // A harmless update program: it writes its arguments beside itself.
 const std::string kUpdater = "#!/bin/sh\nprintf '%s' \"$*\" > \"$(dirname \"$0\")/updater-ran.txt\"\n";
@@ -187,8 +199,7 @@ class OnlineTest : public QObject {
         writeCabinet(site.folder() / "sinkokuhelp_w.cab",
                      {{"sinkokuhelp_w.txt", "新しいヘルプ"}, {"other.txt", "not taken"}});
         GuiProgram gui;
-        // No help text beside the program either.
-        gui.program.paths.executableFolder = gui.home / "bin";
+        withoutShippedHelp(gui);
         OnlineMenu online(gui, site.address());
         gui.prompter.expect(Answer::Yes);
         online.choose(3);
@@ -212,7 +223,7 @@ class OnlineTest : public QObject {
         writeCabinet(site.folder() / "sinkokuhelp_w.cab",
                      {{"../escaped.txt", "x"}, {"sinkokuhelp_w.txt", "bad"}});
         GuiProgram gui;
-        gui.program.paths.executableFolder = gui.home / "bin";
+        withoutShippedHelp(gui);
         std::ofstream(gui.home / "sinkokuhelp_w.txt") << "old help";
         OnlineMenu online(gui, site.address());
         gui.prompter.expect(Answer::Yes);
