@@ -46,7 +46,9 @@ TEST(Iso2022Jp, CharactersItLacksAreMappedToOnesItHas) {
         EXPECT_EQ(fromIso2022Jp(encoded), mapped) << text;
         for (unsigned char c : encoded) EXPECT_LT(c, 0x80) << text;
         // Back in ASCII at the end, so the next line starts plain.
-        if (encoded.find('\x1b') != std::string::npos) EXPECT_EQ(encoded.substr(encoded.size() - 3), "\x1b(B") << text;
+        if (encoded.find('\x1b') != std::string::npos) {
+            EXPECT_EQ(encoded.substr(encoded.rfind('\x1b'), 3), "\x1b(B") << text;
+        }
     }
 }
 
