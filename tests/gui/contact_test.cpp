@@ -14,6 +14,7 @@
 #include "support/gui_support.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +84,19 @@ std::string lastWords(const RecordingSpeech& speech) {
     return {};
 }
 
+// Types text as the user does: ASCII key by key, anything else as the input method commits it.
+void typeText(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(keyTarget(), c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(keyTarget(), &commit);
+        }
+    }
+}
+
 void tabTo(QWidget* target) {
     for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i) press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), target);
@@ -135,9 +149,9 @@ class ContactTest : public QObject {
             press(Qt::Key_Return);
             QCOMPARE(gui.prompter.lastText(), q(contact_words::NeedNameAndMail));
             window->nameField()->setFocus();
-            type(QStringLiteral("鈴木"));
+            typeText(QStringLiteral("鈴木"));
             press(Qt::Key_Tab);
-            type(QStringLiteral("suzuki@example.jp"));
+            typeText(QStringLiteral("suzuki@example.jp"));
             tabTo(window->sendButton());
             press(Qt::Key_Return);
             QCOMPARE(gui.prompter.lastText(), q(contact_words::NeedSubjectAndText));
@@ -154,15 +168,15 @@ class ContactTest : public QObject {
         prepare(gui, server);
         gui.prompter.expect(Answer::Yes);
         withContactWindow(gui, [&](ContactMailWindow* window) {
-            type(QStringLiteral("鈴木 ｲﾁﾛｳ"));
+            typeText(QStringLiteral("鈴木 ｲﾁﾛｳ"));
             press(Qt::Key_Tab);
-            type(QStringLiteral("suzuki@example.jp"));
+            typeText(QStringLiteral("suzuki@example.jp"));
             press(Qt::Key_Tab);
-            type(QStringLiteral("印刷の件～ｶﾞｲﾄﾞ①"));
+            typeText(QStringLiteral("印刷の件～ｶﾞｲﾄﾞ①"));
             press(Qt::Key_Tab);
-            type(QStringLiteral("一行目"));
+            typeText(QStringLiteral("一行目"));
             press(Qt::Key_Return);
-            type(QStringLiteral("二行目"));
+            typeText(QStringLiteral("二行目"));
             tabTo(window->systemList());
             press(Qt::Key_Up); // "Windows Vista"
             tabTo(window->sendButton());
@@ -196,7 +210,7 @@ class ContactTest : public QObject {
         gui.prompter.expect(Answer::Yes);
         withContactWindow(gui, [&](ContactMailWindow* window) {
             window->mailField()->setText(QStringLiteral("suzuki@example.jp"));
-            type(QStringLiteral("鈴木"));
+            typeText(QStringLiteral("鈴木"));
             tabTo(window->dataList());
             press(Qt::Key_Down);
             tabTo(window->sendButton());
@@ -240,13 +254,13 @@ class ContactTest : public QObject {
         gui.prompter.expect(Answer::Yes);
         bool stillOpen = false;
         withContactWindow(gui, [&](ContactMailWindow* window) {
-            type(QStringLiteral("鈴木"));
+            typeText(QStringLiteral("鈴木"));
             press(Qt::Key_Tab);
-            type(QStringLiteral("suzuki@example.jp"));
+            typeText(QStringLiteral("suzuki@example.jp"));
             press(Qt::Key_Tab);
-            type(QStringLiteral("件名"));
+            typeText(QStringLiteral("件名"));
             press(Qt::Key_Tab);
-            type(QStringLiteral("本文"));
+            typeText(QStringLiteral("本文"));
             tabTo(window->sendButton());
             press(Qt::Key_Return);
             stillOpen = window->isVisible() && window->subjectField()->text() == QStringLiteral("件名");
@@ -274,7 +288,7 @@ class ContactTest : public QObject {
             asked = whenModal<MailPasswordDialog>([&](MailPasswordDialog* dialog) {
                 QCOMPARE(QApplication::focusWidget(), dialog->field());
                 passwordWords = QString::fromStdString(spokenAfterDelay(gui.speech));
-                type(QStringLiteral("secret-4711"));
+                typeText(QStringLiteral("secret-4711"));
                 press(Qt::Key_Return);
             });
             tabTo(window->sendButton());
