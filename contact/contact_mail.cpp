@@ -18,9 +18,9 @@ namespace tobira {
 
 const std::vector<std::string>& operatingSystems() {
     static const std::vector<std::string> systems = {
-        "不明",         "Windows 98",   "Windows 98SE", "Windows Me", "Windows Xp",
-        "Windows 2000", "Windows NT",   "Windows Vista", "Linux",     "Windows 10/11",
-        "macOS"};
+        "不明",       "Windows 98",    "Windows 98SE", "Windows Me",
+        "Windows Xp", "Windows 2000",  "Windows NT",   "Windows Vista",
+        "Linux",      "Windows 10/11", "macOS"};
     return systems;
 }
 
@@ -191,9 +191,10 @@ void sendMail(const OutgoingMail& mail, const NetworkSettings& network,
         "Subject: " + encodedWords(mail.subject),
     };
     curl_slist* headerList = nullptr;
-    for (const std::string& header : headers) headerList = curl_slist_append(headerList, header.c_str());
+    for (const std::string& header : headers)
+        headerList = curl_slist_append(headerList, header.c_str());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerOwner(headerList,
-                                                                           &curl_slist_free_all);
+                                                                            &curl_slist_free_all);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList);
 
     std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(h), &curl_mime_free);

@@ -19,7 +19,8 @@ inline constexpr std::string_view NoAttachment = "添付しない";
 inline constexpr std::string_view NeedNameAndMail =
     "名前とメールアドレスは返信のとき必要ですので入力してください";
 inline constexpr std::string_view NeedSubjectAndText = "件名と本文を入力してください";
-inline constexpr std::string_view AskWithData = "データを開発元に送りますか（データは暗号化しています）";
+inline constexpr std::string_view AskWithData =
+    "データを開発元に送りますか（データは暗号化しています）";
 inline constexpr std::string_view AskMail = "開発元にメールを送りますか";
 inline constexpr std::string_view Sent = "メールの送信が完了しました";
 inline constexpr std::string_view ErrorPrefix = "Error: ";

@@ -28,7 +28,9 @@ QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text) {
+    return text.toStdString();
+}
 
 const QString kSending = QStringLiteral("開発元にメールを送っています");
 
@@ -84,7 +86,8 @@ ContactMailWindow::ContactMailWindow(Program& program, QWidget* parent)
     layout->addLayout(buttons, 7, 0, 1, 2);
     resize(560, 620);
 
-    for (const std::string& system : operatingSystems()) comboBox1_->addItem(q(system));
+    for (const std::string& system : operatingSystems())
+        comboBox1_->addItem(q(system));
     fillDataList();
     const auto zuzad = program_.zuzadIni();
     edit1_->setText(q(readSetting(zuzad, zuzad::SenderName)));
@@ -93,7 +96,8 @@ ContactMailWindow::ContactMailWindow(Program& program, QWidget* parent)
     // A stored index outside the list, or none at all, selects the running system.
     const std::string stored = readSetting(zuzad, zuzad::MailOs.section, zuzad::MailOs.key, "");
     bool numeric = !stored.empty();
-    for (char c : stored) numeric = numeric && c >= '0' && c <= '9';
+    for (char c : stored)
+        numeric = numeric && c >= '0' && c <= '9';
     const int index = numeric && stored.size() < 4 ? std::stoi(stored) : -1;
     comboBox1_->setCurrentIndex(index >= 0 && index < comboBox1_->count() ? index
                                                                           : runningSystemIndex());
@@ -124,7 +128,8 @@ void ContactMailWindow::fillDataList() {
         if (entry.is_directory() && isYearFolder(entry.path()))
             years.push_back(entry.path().filename().string());
     std::sort(years.begin(), years.end());
-    for (const std::string& year : years) listBox1_->addItem(q(year));
+    for (const std::string& year : years)
+        listBox1_->addItem(q(year));
     listBox1_->setCurrentRow(0);
 }
 
@@ -198,7 +203,8 @@ void ContactMailWindow::send() {
     }
     try {
         NetworkWaitDialog wait(program_, this, kSending);
-        wait.run([&](const std::atomic<bool>& cancel) { sendMail(mail, settings.network, &cancel); });
+        wait.run(
+            [&](const std::atomic<bool>& cancel) { sendMail(mail, settings.network, &cancel); });
     } catch (const MailError& error) {
         // Shown plainly; the window stays open with what was typed.
         program_.prompter.message(this, q(contact_words::ErrorPrefix) + q(error.what()),

@@ -80,7 +80,8 @@ void writeCabinetFile(GCabCabinet* cabinet, const std::filesystem::path& archive
 std::vector<std::string> cabinetNames(const std::filesystem::path& archive) {
     GPtr<GCabCabinet> cabinet = loadCabinet(archive);
     std::vector<std::string> names;
-    for (GCabFile* file : filesOf(cabinet.get())) names.emplace_back(gcab_file_get_name(file));
+    for (GCabFile* file : filesOf(cabinet.get()))
+        names.emplace_back(gcab_file_get_name(file));
     return names;
 }
 
@@ -97,8 +98,7 @@ void extractOneFile(const std::filesystem::path& archive, const std::string& fil
     bool present = false;
     for (GCabFile* file : filesOf(cabinet.get())) {
         const std::string name = gcab_file_get_name(file);
-        if (!plainArchiveName(name))
-            throw ArchiveError("書庫に使えない名前があります: " + name);
+        if (!plainArchiveName(name)) throw ArchiveError("書庫に使えない名前があります: " + name);
         if (sameNameIgnoringCase(name, fileName)) present = true;
     }
     if (!present) throw ArchiveError("書庫に " + fileName + " がありません");
@@ -191,8 +191,8 @@ void writeCabinetFile(GCabCabinet* cabinet, const std::filesystem::path& archive
     GPtr<GFileOutputStream> stream(
         g_file_replace(out.get(), nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, &error.error));
     if (!stream) throw ArchiveError("書庫を作れません: " + error.text());
-    const bool written = gcab_cabinet_write_simple(cabinet, G_OUTPUT_STREAM(stream.get()),
-                                                   nullptr, nullptr, nullptr, &error.error);
+    const bool written = gcab_cabinet_write_simple(cabinet, G_OUTPUT_STREAM(stream.get()), nullptr,
+                                                   nullptr, nullptr, &error.error);
     const bool closed =
         written && g_output_stream_close(G_OUTPUT_STREAM(stream.get()), nullptr, &error.error);
     if (!closed) {

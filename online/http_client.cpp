@@ -84,14 +84,15 @@ void checkResult(CURL* h, CURLcode code, const char* errorText, const std::strin
     if (code == CURLE_OPERATION_TIMEDOUT)
         throw NetworkError(NetworkError::Kind::TimedOut, "応答がありません: " + url);
     if (code != CURLE_OK)
-        throw NetworkError(NetworkError::Kind::Failed,
-                           std::string(errorText[0] != '\0' ? errorText : curl_easy_strerror(code)) +
-                               ": " + url);
+        throw NetworkError(
+            NetworkError::Kind::Failed,
+            std::string(errorText[0] != '\0' ? errorText : curl_easy_strerror(code)) + ": " + url);
     if (anyStatus) return;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
-        throw NetworkError(status == 404 ? NetworkError::Kind::NotFound : NetworkError::Kind::Failed,
+        throw NetworkError(status == 404 ? NetworkError::Kind::NotFound
+                                         : NetworkError::Kind::Failed,
                            "HTTP " + std::to_string(status) + ": " + url);
 }
 

@@ -61,7 +61,8 @@ void NetworkWaitDialog::run(const std::function<void(const std::atomic<bool>& ca
             error = std::current_exception();
         }
         done = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     if (!done) loop.exec();
     worker.join();

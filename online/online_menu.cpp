@@ -117,8 +117,8 @@ class OnlineService {
             return;
         }
         const ProgramState& state = program_.state;
-        const std::string arguments = updateArguments(state.productTitle, state.productCode,
-                                                      state.updateArchiveName, base_);
+        const std::string arguments =
+            updateArguments(state.productTitle, state.productCode, state.updateArchiveName, base_);
         if (!startProgram(QString::fromStdString(updater.string()), {q(arguments)},
                           WaitMode::None)) {
             say(std::string(online_words::UpdateNotStarted) + updater.string());

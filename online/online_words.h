@@ -8,14 +8,17 @@ namespace tobira::online_words {
 inline constexpr std::string_view Offline = "インターネットに接続されていません";
 inline constexpr std::string_view UpToDate = "ご使用のプログラムが最新版です";
 inline constexpr std::string_view VersionCaption = "バージョンの確認";
-inline constexpr std::string_view HelpQuestion = "ヘルプの最新版が見つかりました。更新を行いますか。";
+inline constexpr std::string_view HelpQuestion =
+    "ヘルプの最新版が見つかりました。更新を行いますか。";
 inline constexpr std::string_view HelpQuestionCaption = "ヘルプ更新確認";
 inline constexpr std::string_view HelpDone = "ヘルプの更新が完了しました(";
 inline constexpr std::string_view HelpDoneCaption = "バージョンアップ確認";
 
 // Said before anything goes out on the network, by entry tag 1–3.
-inline constexpr std::string_view HomePageStart = "ホームページを開くため、開発元のサイトに接続します";
-inline constexpr std::string_view VersionStart = "新しいバージョンがあるか、開発元のサイトで確かめます";
+inline constexpr std::string_view HomePageStart =
+    "ホームページを開くため、開発元のサイトに接続します";
+inline constexpr std::string_view VersionStart =
+    "新しいバージョンがあるか、開発元のサイトで確かめます";
 inline constexpr std::string_view HelpStart = "新しいヘルプがあるか、開発元のサイトで確かめます";
 inline constexpr std::string_view WaitCancelHint = "　中止はEsc";
 inline constexpr std::string_view Cancelling = "中止しています";

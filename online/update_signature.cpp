@@ -53,7 +53,8 @@ std::string encodeBase64(std::string_view bytes) {
         const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
                            static_cast<unsigned char>(bytes[i + 1]) << 8 |
                            static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) text += kAlphabet[(n >> shift) & 63];
+        for (int shift : {18, 12, 6, 0})
+            text += kAlphabet[(n >> shift) & 63];
     }
     if (i + 1 == bytes.size()) {
         const unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
@@ -88,8 +89,7 @@ bool signatureVerifies(const std::filesystem::path& file, std::string_view signa
         EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) != 1)
         return false;
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                            signature.size(),
-                            reinterpret_cast<const unsigned char*>(bytes.data()),
+                            signature.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
                             bytes.size()) == 1;
 }
 

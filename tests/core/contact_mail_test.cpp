@@ -44,7 +44,8 @@ TEST(Iso2022Jp, CharactersItLacksAreMappedToOnesItHas) {
         EXPECT_EQ(mapForIso2022Jp(text), mapped) << text;
         const std::string encoded = toIso2022Jp(text);
         EXPECT_EQ(fromIso2022Jp(encoded), mapped) << text;
-        for (unsigned char c : encoded) EXPECT_LT(c, 0x80) << text;
+        for (unsigned char c : encoded)
+            EXPECT_LT(c, 0x80) << text;
         // Back in ASCII at the end, so the next line starts plain.
         if (encoded.find('\x1b') != std::string::npos) {
             EXPECT_EQ(encoded.substr(encoded.rfind('\x1b'), 3), "\x1b(B") << text;
@@ -89,7 +90,9 @@ TEST(ContactMail, TheFormsChecksAndQuestions) {
         std::string_view question;
     } cases[] = {
         {{"", "m", "s", "t", "", ""}, contact_words::NeedNameAndMail, contact_words::AskMail},
-        {{"n", "", "s", "t", "", "2008"}, contact_words::NeedNameAndMail, contact_words::AskWithData},
+        {{"n", "", "s", "t", "", "2008"},
+         contact_words::NeedNameAndMail,
+         contact_words::AskWithData},
         {{"n", "m", "", "t", "", ""}, contact_words::NeedSubjectAndText, contact_words::AskMail},
         {{"n", "m", "s", "", "", ""}, contact_words::NeedSubjectAndText, contact_words::AskMail},
         {{"n", "m", "", "", "", "2008"}, "", contact_words::AskWithData},

@@ -23,7 +23,6 @@ using testing::SigningKey;
 using testing::TempFolder;
 using testing::TestSite;
 
-
 NetworkSettings quickSettings(long seconds = 5) {
     NetworkSettings settings;
     settings.timeoutSeconds = seconds;
@@ -77,13 +76,22 @@ TEST(Base64, RoundTripsEveryLength) {
 
 TEST(HelpArchive, OnlyPlainNamesAreTaken) {
     const std::pair<std::string, bool> cases[] = {
-        {"sinkokuhelp_w.txt", true}, {"readme", true},          {"..", false},
-        {".", false},                {"../x", false},           {"..\\x", false},
-        {"/etc/x", false},           {"\\x", false},            {"C:x", false},
-        {"sub\\sinkokuhelp_w.txt", false}, {"sub/x", false},    {"", false},
+        {"sinkokuhelp_w.txt", true},
+        {"readme", true},
+        {"..", false},
+        {".", false},
+        {"../x", false},
+        {"..\\x", false},
+        {"/etc/x", false},
+        {"\\x", false},
+        {"C:x", false},
+        {"sub\\sinkokuhelp_w.txt", false},
+        {"sub/x", false},
+        {"", false},
         {"a\nb", false},
     };
-    for (const auto& [name, plain] : cases) EXPECT_EQ(plainArchiveName(name), plain) << name;
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(plainArchiveName(name), plain) << name;
 }
 
 TEST(HelpArchive, TheHelpFileReplacesTheOldOneAndNothingElseIsWritten) {
@@ -114,8 +122,9 @@ TEST(HelpArchive, AHostileOrDamagedArchiveIsRefusedWholeAndTheOldHelpStays) {
     };
     for (const auto& files : archives) {
         writeCabinet(home / "a.cab", files);
-        EXPECT_THROW(extractOneFile(home / "a.cab", "sinkokuhelp_w.txt", home / "sinkokuhelp_w.txt"),
-                     ArchiveError)
+        EXPECT_THROW(
+            extractOneFile(home / "a.cab", "sinkokuhelp_w.txt", home / "sinkokuhelp_w.txt"),
+            ArchiveError)
             << files.front().first;
         EXPECT_EQ(readFileBytes(home / "sinkokuhelp_w.txt"), "old");
         EXPECT_FALSE(std::filesystem::exists(outer / "x"));
@@ -125,10 +134,12 @@ TEST(HelpArchive, AHostileOrDamagedArchiveIsRefusedWholeAndTheOldHelpStays) {
     // Cut short, and not a cabinet at all.
     writeCabinet(home / "a.cab", {{"sinkokuhelp_w.txt", std::string(5000, 'h')}});
     const std::string whole = readFileBytes(home / "a.cab");
-    for (const std::string& bytes : {whole.substr(0, whole.size() / 2), std::string("MZ not a cab")}) {
+    for (const std::string& bytes :
+         {whole.substr(0, whole.size() / 2), std::string("MZ not a cab")}) {
         std::ofstream(home / "a.cab", std::ios::binary | std::ios::trunc) << bytes;
-        EXPECT_THROW(extractOneFile(home / "a.cab", "sinkokuhelp_w.txt", home / "sinkokuhelp_w.txt"),
-                     ArchiveError);
+        EXPECT_THROW(
+            extractOneFile(home / "a.cab", "sinkokuhelp_w.txt", home / "sinkokuhelp_w.txt"),
+            ArchiveError);
         EXPECT_EQ(readFileBytes(home / "sinkokuhelp_w.txt"), "old");
     }
     std::vector<std::string> left;
@@ -196,9 +207,10 @@ TEST(HttpClient, AServerThatNeverAnswersTimesOutAndACancelStopsTheWait) {
 TEST(HttpClient, HttpsAcceptsOnlyATrustedCertificate) {
     TempFolder keys;
     const std::string cert = (keys / "cert.pem").string(), key = (keys / "key.pem").string();
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                                " -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                key + " -out " + cert + " 2>/dev/null";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+        " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     TestSite site(TestSite::Mode::Serve, cert, key);
     site.publish("set.ini", "Ver=1\r\n");
@@ -233,7 +245,8 @@ TEST(VersionUp, OnlyAProgramWithAGoodSignatureIsKept) {
     }
     TempFolder home;
     site.publish("qtzverup_ext.exe.sig", key.sign(program));
-    const auto updater = fetchVerifiedUpdate(client, site.address(), home.path(), key.publicBase64());
+    const auto updater =
+        fetchVerifiedUpdate(client, site.address(), home.path(), key.publicBase64());
     EXPECT_EQ(updater, home / "qtzverup_ext.exe");
     EXPECT_EQ(readFileBytes(updater), program);
     EXPECT_NE(std::filesystem::status(updater).permissions() & std::filesystem::perms::owner_exec,
@@ -248,11 +261,13 @@ TEST(HelpUpdate, TheArchiveIsDeletedWhetherItWasTakenOrRefused) {
     HttpClient client(quickSettings());
     TempFolder home;
     writeCabinet(site.folder() / "sinkokuhelp_w.cab", {{"sinkokuhelp_w.txt", "new help"}});
-    installHelpUpdate(client, site.address(), "sinkokuhelp_w", home.path(), home / "sinkokuhelp_w.txt");
+    installHelpUpdate(client, site.address(), "sinkokuhelp_w", home.path(),
+                      home / "sinkokuhelp_w.txt");
     EXPECT_EQ(readFileBytes(home / "sinkokuhelp_w.txt"), "new help");
     EXPECT_FALSE(std::filesystem::exists(home / "sinkokuhelp_w.cab"));
 
-    writeCabinet(site.folder() / "sinkokuhelp_w.cab", {{"../x", "bad"}, {"sinkokuhelp_w.txt", "bad"}});
+    writeCabinet(site.folder() / "sinkokuhelp_w.cab",
+                 {{"../x", "bad"}, {"sinkokuhelp_w.txt", "bad"}});
     EXPECT_THROW(installHelpUpdate(client, site.address(), "sinkokuhelp_w", home.path(),
                                    home / "sinkokuhelp_w.txt"),
                  ArchiveError);

@@ -32,7 +32,9 @@ QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-std::string tool(const char* name) { return std::string(TOBIRA_SOURCE_DIR) + "/tests/tools/" + name; }
+std::string tool(const char* name) {
+    return std::string(TOBIRA_SOURCE_DIR) + "/tests/tools/" + name;
+}
 
 // The maker's mail server: every message it takes lands in its folder.
 struct MailServer {
@@ -43,7 +45,9 @@ struct MailServer {
         process = std::make_unique<ChildProcess>(argv);
         port = process->readLine(20000).value_or("");
     }
-    std::filesystem::path mail(int n) const { return mails / ("mail-" + std::to_string(n) + ".eml"); }
+    std::filesystem::path mail(int n) const {
+        return mails / ("mail-" + std::to_string(n) + ".eml");
+    }
 
     TempFolder mails;
     std::unique_ptr<ChildProcess> process;
@@ -98,7 +102,8 @@ void typeText(const QString& text) {
 }
 
 void tabTo(QWidget* target) {
-    for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i) press(Qt::Key_Tab);
+    for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+        press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), target);
 }
 
@@ -115,7 +120,8 @@ class ContactTest : public QObject {
         std::vector<std::string> heard;
         bool closedByEsc = false;
         withContactWindow(gui, [&](ContactMailWindow* window) {
-            QCOMPARE(window->windowTitle(), QStringLiteral("開発元に問い合わせ - とびらの白色申告"));
+            QCOMPARE(window->windowTitle(),
+                     QStringLiteral("開発元に問い合わせ - とびらの白色申告"));
             heard.push_back(spokenAfterDelay(gui.speech));
             for (int i = 0; i < 8; ++i) {
                 press(Qt::Key_Tab);
@@ -132,11 +138,15 @@ class ContactTest : public QObject {
             closedByEsc = waitFor([&] { return !window->isVisible(); });
         });
         QVERIFY(closedByEsc);
-        const std::vector<std::string> expected = {
-            "名前の　文字入力 鈴木",    "E_Mailの　文字入力 ",  "件名の　文字入力 ",
-            "本文の　文字入力 ",        "ポートの　文字入力 " + server.port,
-            "ＯＳ種別の　選択 Linux",  "データの　選択 添付しない", "送信の　確認",
-            "キャンセルの　確認"};
+        const std::vector<std::string> expected = {"名前の　文字入力 鈴木",
+                                                   "E_Mailの　文字入力 ",
+                                                   "件名の　文字入力 ",
+                                                   "本文の　文字入力 ",
+                                                   "ポートの　文字入力 " + server.port,
+                                                   "ＯＳ種別の　選択 Linux",
+                                                   "データの　選択 添付しない",
+                                                   "送信の　確認",
+                                                   "キャンセルの　確認"};
         QCOMPARE(heard, expected);
     }
 
@@ -192,10 +202,11 @@ class ContactTest : public QObject {
         const QJsonArray texts = mail["texts"].toArray();
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts[0].toObject()["charset"].toString(), QStringLiteral("iso-2022-jp"));
-        QCOMPARE(texts[0].toObject()["text"].toString(),
-                 QStringLiteral("山田　太郎\r\nソフト名 とびらの白色申告\r\nバージョン 1036\r\n"
-                                "名前 鈴木 イチロウ\r\nE_Mail suzuki@example.jp\r\nOS Windows Vista\r\n"
-                                "一行目\r\n二行目\r\n"));
+        QCOMPARE(
+            texts[0].toObject()["text"].toString(),
+            QStringLiteral("山田　太郎\r\nソフト名 とびらの白色申告\r\nバージョン 1036\r\n"
+                           "名前 鈴木 イチロウ\r\nE_Mail suzuki@example.jp\r\nOS Windows Vista\r\n"
+                           "一行目\r\n二行目\r\n"));
         QVERIFY(mail["attachments"].toArray().isEmpty());
         const auto zuzad = gui.program.zuzadIni();
         QCOMPARE(readSetting(zuzad, zuzad::SenderName), std::string("鈴木 ｲﾁﾛｳ"));
@@ -233,14 +244,16 @@ class ContactTest : public QObject {
         const std::filesystem::path unpacked = out / "books" / "2008";
         std::filesystem::create_directories(unpacked);
         QCOMPARE(QProcess::execute(QStringLiteral("cabextract"),
-                                   {QStringLiteral("-q"), QStringLiteral("-d"), q(unpacked.string()),
-                                    q((out / "plain.cab").string())}),
+                                   {QStringLiteral("-q"), QStringLiteral("-d"),
+                                    q(unpacked.string()), q((out / "plain.cab").string())}),
                  0);
         std::vector<std::string> sent, kept;
         for (const auto& entry : std::filesystem::directory_iterator(unpacked))
             sent.push_back(entry.path().filename().string());
-        for (const auto& entry : std::filesystem::directory_iterator(gui.program.paths.dataRoot() / "2008"))
-            if (entry.path().extension() == ".dat") kept.push_back(entry.path().filename().string());
+        for (const auto& entry :
+             std::filesystem::directory_iterator(gui.program.paths.dataRoot() / "2008"))
+            if (entry.path().extension() == ".dat")
+                kept.push_back(entry.path().filename().string());
         std::sort(sent.begin(), sent.end());
         std::sort(kept.begin(), kept.end());
         QCOMPARE(sent, kept);
@@ -263,7 +276,8 @@ class ContactTest : public QObject {
             typeText(QStringLiteral("本文"));
             tabTo(window->sendButton());
             press(Qt::Key_Return);
-            stillOpen = window->isVisible() && window->subjectField()->text() == QStringLiteral("件名");
+            stillOpen =
+                window->isVisible() && window->subjectField()->text() == QStringLiteral("件名");
             press(Qt::Key_Escape);
         });
         QVERIFY(stillOpen);

@@ -27,7 +27,9 @@ QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-QMenu* popup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+QMenu* popup() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
 
 // A started main menu over one year, its entries registered, the site's address set.
 struct OnlineMenu {
@@ -54,7 +56,8 @@ struct OnlineMenu {
         press(Qt::Key_F, Qt::AltModifier);
         QVERIFY(popup() != nullptr);
         // Left from the first menu goes round to ｲﾝﾌｫﾒｰｼｮﾝ without opening a sub-menu.
-        for (int i = 0; i < 6 && popup() != nullptr && popup()->title() != QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"); ++i)
+        for (int i = 0;
+             i < 6 && popup() != nullptr && popup()->title() != QStringLiteral("ｲﾝﾌｫﾒｰｼｮﾝ"); ++i)
             QTest::keyClick(popup(), Qt::Key_Left);
         QMenu* information = popup();
         QVERIFY(information != nullptr);
@@ -67,7 +70,8 @@ struct OnlineMenu {
         QTest::keyClick(information, Qt::Key_Right);
         QMenu* online = popup();
         QVERIFY(online != information);
-        for (int i = 1; i < tag; ++i) QTest::keyClick(online, Qt::Key_Down);
+        for (int i = 1; i < tag; ++i)
+            QTest::keyClick(online, Qt::Key_Down);
         QTest::keyClick(online, Qt::Key_Return);
         QVERIFY(waitFor([] { return popup() == nullptr; }));
     }
@@ -77,19 +81,20 @@ struct OnlineMenu {
     bool started = false;
 };
 
-
 // The shipped files beside the program, but for the help text.
 void withoutShippedHelp(GuiProgram& gui) {
     const auto shipped = gui.home / "bin";
     std::filesystem::create_directories(shipped);
-    for (const auto& entry : std::filesystem::directory_iterator(gui.program.paths.executableFolder))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(gui.program.paths.executableFolder))
         if (entry.is_regular_file() && entry.path().filename() != "sinkokuhelp_w.txt")
             std::filesystem::copy_file(entry.path(), shipped / entry.path().filename());
     gui.program.paths.executableFolder = shipped;
 }
 
 // A harmless update program: it writes its arguments beside itself.
-const std::string kUpdater = "#!/bin/sh\nprintf '%s' \"$*\" > \"$(dirname \"$0\")/updater-ran.txt\"\n";
+const std::string kUpdater =
+    "#!/bin/sh\nprintf '%s' \"$*\" > \"$(dirname \"$0\")/updater-ran.txt\"\n";
 
 } // namespace
 

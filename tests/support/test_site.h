@@ -76,8 +76,8 @@ class SigningKey {
         unsigned char signature[64];
         size_t size = sizeof signature;
         EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key_);
-        EVP_DigestSign(context, signature, &size, reinterpret_cast<const unsigned char*>(bytes.data()),
-                       bytes.size());
+        EVP_DigestSign(context, signature, &size,
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         EVP_MD_CTX_free(context);
         return std::string(reinterpret_cast<char*>(signature), size);
     }
