@@ -6,10 +6,12 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlcipher-d
           libspeechd-dev speech-dispatcher libssl-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n ccache
           libxcb1-dev)
+packages+=(libcurl4-openssl-dev libgcab-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth xdotool openbox faketime poppler-utils
                dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
                desktop-file-utils appstream dpkg-dev)
+    packages+=(python3-aiosmtpd cabextract openssl)
 fi
 # The screen reader, for the Orca counts (tests/e2e/orca_counts.sh).
 if [[ "${1:-}" == "--orca" ]]; then

@@ -6,9 +6,11 @@
 #include "backup/restore_window.h"
 #include "cashbook/cash_book_window.h"
 #include "closing/business_records_window.h"
+#include "contact/contact_window.h"
 #include "closing/settlement_window.h"
 #include "closing/year_update_window.h"
 #include "help/help_window.h"
+#include "online/online_menu.h"
 #include "printing/print_preview_window.h"
 #include "reports/aggregation_list_window.h"
 #include "reports/income_statement_window.h"
@@ -31,6 +33,8 @@ void registerWindows(Program& program) {
     program.windows[WindowId::Restore] = [&program](QWidget* parent) { openRestore(program, parent); };
     program.automaticBackup = [&program](QWidget* parent) { runAutomaticBackup(program, parent); };
     program.windows[WindowId::PrintPreview] = [&program](QWidget* parent) { openPrintPreview(program, parent); };
+    program.windows[WindowId::Online] = [&program](QWidget* parent) { runOnlineService(program, parent); };
+    program.windows[WindowId::ContactMail] = [&program](QWidget* parent) { openContactMail(program, parent); };
 }
 
 } // namespace tobira

@@ -214,6 +214,43 @@ pump(0.5)
 key("Escape")
 pump(0.5)
 
+# The contact window, through the menus as a user reaches it: every Tab stop named, the
+# operating-system list named by its label and value.
+def focus_until(keyname, prefix, limit=6):
+    for _ in range(limit):
+        if focused and focused[-1][1].startswith(prefix):
+            return True
+        key(keyname)
+    return bool(focused) and focused[-1][1].startswith(prefix)
+
+
+menu = window(app, "frame", "メイン画面")
+key("alt+f", "Left")
+if not focus_until("Down", "オンライン"):
+    fail("the menu never reached オンライン: %r" % focused[-3:])
+key("Right")
+if not focus_until("Down", "開発元に問い合わせ"):
+    fail("the menu never reached 開発元に問い合わせ: %r" % focused[-3:])
+key("Return")
+pump(1.0)
+contact = window(app, "dialog", "開発元に問い合わせ")
+for item in descendants(contact):
+    if showing_focusable(item) and not item.name and item.getRoleName() != "menu bar":
+        fail("contact window: a %s without a name" % item.getRoleName())
+stops = tab_stops(9)
+names = [name for _, name in stops]
+for role, name in stops:
+    if not name:
+        fail("contact window: a Tab stop (%s) without a name" % role)
+for expected in ("E_Mail", "件名", "本文", "ポート", "データ", "送信", "キャンセル"):
+    if not any(name.startswith(expected) for name in names):
+        fail("contact window: Tab never reached %s: %r" % (expected, names))
+combos = [item for item in descendants(contact) if item.getRoleName() == "combo box"]
+if not combos or "Linux" not in combos[0].name:
+    fail("the OS list is named %r" % (combos[0].name if combos else None))
+key("Escape")
+pump(0.5)
+
 if failures:
     sys.exit(1)
 print("accessibility: ok")

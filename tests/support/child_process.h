@@ -91,6 +91,8 @@ private:
     std::string buffer_;
 };
 
+#ifdef STORE_LOCK_HELPER
 inline std::string lockHelperPath() { return STORE_LOCK_HELPER; }
+#endif
 
 } // namespace tobira::testing
