@@ -217,11 +217,15 @@ class PageSeals {
     explicit PageSeals(const std::string& rawKey) {
         std::uint8_t key[kKeyBytes], salt[kSaltBytes];
         auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-        if (rawKey.size() != 2 + 2 * (kKeyBytes + kSaltBytes) + 1) throw std::logic_error("raw key");
+        if (rawKey.size() != 2 + 2 * (kKeyBytes + kSaltBytes) + 1)
+            throw std::logic_error("raw key");
         for (size_t i = 0; i < kKeyBytes + kSaltBytes; ++i) {
-            const auto byte = static_cast<std::uint8_t>(nibble(rawKey[2 + 2 * i]) << 4 | nibble(rawKey[3 + 2 * i]));
-            if (i < kKeyBytes) key[i] = byte;
-            else salt[i - kKeyBytes] = byte ^ 0x3A;
+            const auto byte = static_cast<std::uint8_t>(nibble(rawKey[2 + 2 * i]) << 4 |
+                                                        nibble(rawKey[3 + 2 * i]));
+            if (i < kKeyBytes)
+                key[i] = byte;
+            else
+                salt[i - kKeyBytes] = byte ^ 0x3A;
         }
         if (PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(key), kKeyBytes, salt, kSaltBytes,
                                    2, kKeyBytes, sealKey_) != 1)
@@ -229,8 +233,9 @@ class PageSeals {
         mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
         context_ = mac_ != nullptr ? EVP_MAC_CTX_new(mac_) : nullptr;
         char digest[] = "SHA1";
-        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                     OSSL_PARAM_construct_end()};
+        const OSSL_PARAM params[] = {
+            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+            OSSL_PARAM_construct_end()};
         if (context_ == nullptr || EVP_MAC_init(context_, sealKey_, kKeyBytes, params) != 1)
             throw std::runtime_error("HMAC を使えません");
     }
@@ -245,9 +250,9 @@ class PageSeals {
     bool intact(const std::uint8_t* page, size_t pageSize, std::uint32_t number) {
         const size_t start = number == 1 ? kSaltBytes : 0;
         const size_t sealed = pageSize - kReservedBytes + kIvBytes;
-        const std::uint8_t little[4] = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-                                        static_cast<std::uint8_t>(number >> 16),
-                                        static_cast<std::uint8_t>(number >> 24)};
+        const std::uint8_t little[4] = {
+            static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+            static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
         std::uint8_t seal[EVP_MAX_MD_SIZE];
         size_t length = 0;
         if (EVP_MAC_init(context_, nullptr, 0, nullptr) != 1 ||
@@ -269,10 +274,12 @@ class PageSeals {
 // page's seal is checked on the way, so a damaged page stops the copy as the engine would, without
 // deciphering anything; the copy's last page is read back and compared.
 void copySealedTable(Connection& source, const std::string& schema, const fs::path& file,
-                     const fs::path& copy, size_t pageSize, const std::string& key, Progress& progress) {
+                     const fs::path& copy, size_t pageSize, const std::string& key,
+                     Progress& progress) {
     auto damaged = [&] { return BackupError(yearFileMessage(file, "ファイルが壊れています。")); };
     sqlite3_file* handle = nullptr;
-    if (sqlite3_file_control(source.handle(), schema.c_str(), SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK ||
+    if (sqlite3_file_control(source.handle(), schema.c_str(), SQLITE_FCNTL_FILE_POINTER, &handle) !=
+            SQLITE_OK ||
         handle == nullptr || handle->pMethods == nullptr)
         throw BackupError(yearFileMessage(file, sqlite3_errmsg(source.handle())));
     sqlite3_int64 size = 0;
@@ -292,12 +299,15 @@ void copySealedTable(Connection& source, const std::string& schema, const fs::pa
     std::vector<std::uint8_t> buffer(block);
     std::vector<std::uint8_t> lastPage(pageSize);
     for (sqlite3_int64 offset = 0; offset < size;) {
-        const size_t n = static_cast<size_t>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(block), size - offset));
-        if (handle->pMethods->xRead(handle, buffer.data(), static_cast<int>(n), offset) != SQLITE_OK)
+        const size_t n = static_cast<size_t>(
+            std::min<sqlite3_int64>(static_cast<sqlite3_int64>(block), size - offset));
+        if (handle->pMethods->xRead(handle, buffer.data(), static_cast<int>(n), offset) !=
+            SQLITE_OK)
             throw BackupError(yearFileMessage(file, "ファイルを読めません。"));
         for (size_t at = 0; at < n; at += pageSize) {
-            const auto number = static_cast<std::uint32_t>((offset + static_cast<sqlite3_int64>(at)) /
-                                                           static_cast<sqlite3_int64>(pageSize) + 1);
+            const auto number = static_cast<std::uint32_t>(
+                (offset + static_cast<sqlite3_int64>(at)) / static_cast<sqlite3_int64>(pageSize) +
+                1);
             if (!seals.intact(buffer.data() + at, pageSize, number)) throw damaged();
         }
         for (size_t written = 0; written < n;) {
@@ -320,10 +330,11 @@ void copySealedTable(Connection& source, const std::string& schema, const fs::pa
     if (size == 0) return;
     std::vector<std::uint8_t> readBack(pageSize);
     const int in = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool same = in >= 0 &&
-                      ::pread(in, readBack.data(), pageSize, size - static_cast<sqlite3_int64>(pageSize)) ==
-                          static_cast<ssize_t>(pageSize) &&
-                      readBack == lastPage;
+    const bool same =
+        in >= 0 &&
+        ::pread(in, readBack.data(), pageSize, size - static_cast<sqlite3_int64>(pageSize)) ==
+            static_cast<ssize_t>(pageSize) &&
+        readBack == lastPage;
     if (in >= 0) ::close(in);
     if (!same) throw BackupError(checkMessage(copy, "コピーが元のファイルと合いません。"));
 }
@@ -495,7 +506,6 @@ bool copyInto(const fs::path& source, const fs::path& target, const CopyProgress
     }
     return true;
 }
-
 
 } // namespace
 

@@ -181,7 +181,8 @@ void PrintYearView(benchmark::State& state) {
         preview->close();
     });
     closer.start();
-    for (auto _ : state) open.press(Qt::Key_P, Qt::ControlModifier);
+    for (auto _ : state)
+        open.press(Qt::Key_P, Qt::ControlModifier);
     state.counters["pages"] = pages;
     state.counters["held after"] = b.program.state.printRequest.table ? 1 : 0;
 }

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
             QTimer closer;
             closer.setInterval(1);
             QObject::connect(&closer, &QTimer::timeout, [&] {
-                auto* preview = dynamic_cast<tobira::PrintPreviewWindow*>(QApplication::activeModalWidget());
+                auto* preview =
+                    dynamic_cast<tobira::PrintPreviewWindow*>(QApplication::activeModalWidget());
                 if (preview == nullptr || !preview->isVisible()) return;
                 std::printf("pages: %d\n", preview->printout().pageCount());
                 std::printf("resident with the preview open: %ld MB\n", statusKb("VmRSS:") / 1024);
@@ -93,8 +94,8 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             std::printf("peak while printing: %ld MB (%+ld MB)\n", statusKb("VmHWM:") / 1024,
                         (statusKb("VmHWM:") - open) / 1024);
-            std::printf("resident after the preview closed: %ld MB (%+ld MB)\n", statusKb("VmRSS:") / 1024,
-                        (statusKb("VmRSS:") - open) / 1024);
+            std::printf("resident after the preview closed: %ld MB (%+ld MB)\n",
+                        statusKb("VmRSS:") / 1024, (statusKb("VmRSS:") - open) / 1024);
         }
     }
     return 0;

@@ -251,7 +251,7 @@ std::string LedgerPage::cell(int row, int column) const {
 namespace {
 
 class LedgerPrintTable : public PrintTable {
-public:
+  public:
     explicit LedgerPrintTable(const LedgerPage& page) : page_(page) {}
     int rowCount() const override { return page_.rowCount(); }
     int columnCount() const override { return page_.columnCount(); }
@@ -263,7 +263,7 @@ public:
         return page_.cell(row, column);
     }
 
-private:
+  private:
     const LedgerPage& page_;
 };
 

@@ -114,8 +114,8 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
     // The entry rows, most of a million for a busy item: each formatted straight into the
     // writer's buffer, the counter's two cells made once per item.
     const std::string_view separator = format == Format::Text ? "  " : ",";
-    auto counterCells = [&](std::string_view className, int classTextWidth, std::string_view itemName,
-                            int itemTextWidth) {
+    auto counterCells = [&](std::string_view className, int classTextWidth,
+                            std::string_view itemName, int itemTextWidth) {
         std::string cells(separator);
         appendTextCell(cells, format, className, classTextWidth, writer.width(1), false);
         cells += separator;
@@ -142,13 +142,18 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
         out += id < counterText.size() && !counterText[id].empty() ? counterText[id] : noCounter;
         out += separator;
         if (single) {
-            appendAmountCell(out, format, record.side == 0 ? record.amount : -record.amount, amountPad);
+            appendAmountCell(out, format, record.side == 0 ? record.amount : -record.amount,
+                             amountPad);
         } else {
-            if (record.side == 0) appendAmountCell(out, format, record.amount, amountPad);
-            else appendTextCell(out, format, {}, 0, amountPad, true);
+            if (record.side == 0)
+                appendAmountCell(out, format, record.amount, amountPad);
+            else
+                appendTextCell(out, format, {}, 0, amountPad, true);
             out += separator;
-            if (record.side == 1) appendAmountCell(out, format, record.amount, amountPad);
-            else appendTextCell(out, format, {}, 0, amountPad, true);
+            if (record.side == 1)
+                appendAmountCell(out, format, record.amount, amountPad);
+            else
+                appendTextCell(out, format, {}, 0, amountPad, true);
         }
         out += separator;
         appendAmountCell(out, format, record.balance, amountPad);

@@ -21,7 +21,7 @@ std::unique_ptr<Printout> makePrintout(const PrintRequest& request, const PrintC
 namespace {
 
 class GridPrintTable : public PrintTable {
-public:
+  public:
     explicit GridPrintTable(const GridText& grid) : grid_(grid) {}
     int rowCount() const override { return grid_.rowCount(); }
     int columnCount() const override { return grid_.columnCount(); }
@@ -30,7 +30,7 @@ public:
         return row == 0 ? grid_.header(column) : grid_.cell(row, column);
     }
 
-private:
+  private:
     const GridText& grid_;
 };
 

@@ -48,7 +48,9 @@ const std::vector<int> kExpenseUndated{90, 310, 450, 250, 250};
 
 } // namespace
 
-int TablePrintData::columnCount() const { return table ? table->columnCount() : 0; }
+int TablePrintData::columnCount() const {
+    return table ? table->columnCount() : 0;
+}
 
 std::string TablePrintData::cell(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0) return {};

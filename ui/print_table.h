@@ -10,7 +10,7 @@
 namespace tobira {
 
 class PrintTable {
-public:
+  public:
     virtual ~PrintTable() = default;
     // Row 0 holds the captions.
     virtual int rowCount() const = 0;
@@ -22,19 +22,21 @@ public:
 
 // A table held as its texts.
 class TextPrintTable : public PrintTable {
-public:
+  public:
     explicit TextPrintTable(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {
-        for (const auto& row : rows_) columns_ = std::max(columns_, static_cast<int>(row.size()));
+        for (const auto& row : rows_)
+            columns_ = std::max(columns_, static_cast<int>(row.size()));
     }
     int rowCount() const override { return static_cast<int>(rows_.size()); }
     int columnCount() const override { return columns_; }
     std::string cell(int row, int column) const override {
         if (row < 0 || row >= rowCount() || column < 0) return {};
         const auto& cells = rows_[static_cast<size_t>(row)];
-        return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : std::string();
+        return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)]
+                                                          : std::string();
     }
 
-private:
+  private:
     std::vector<std::vector<std::string>> rows_;
     int columns_ = 0;
 };

@@ -725,8 +725,9 @@ std::string callsOf(const Printout& printout, int page) {
     std::string lines;
     const RecordingCanvas canvas = drawn(printout, page, PageColours::Normal);
     for (const DrawCall& c : canvas.calls()) {
-        for (const int n : {static_cast<int>(c.kind), c.x, c.y, c.width, c.height, c.x2, c.y2, c.pen,
-                            static_cast<int>(c.align), c.font.height, static_cast<int>(c.ink)})
+        for (const int n :
+             {static_cast<int>(c.kind), c.x, c.y, c.width, c.height, c.x2, c.y2, c.pen,
+              static_cast<int>(c.align), c.font.height, static_cast<int>(c.ink)})
             lines += std::to_string(n) + " ";
         lines += c.font.name + "|" + replaceAll(c.text, "\r\n", "\\n") + "\n";
     }
@@ -754,8 +755,9 @@ TEST(LedgerPrintout, PagesOfABusyYearAreDrawnAsBefore) {
         testing::fillBusyYear(year, c.entries);
         const int id = year.item(c.item);
         const LedgerItem item{c.classNumber, id, std::string(c.item), true};
-        const DisplayRange range = c.view == ViewKind::Year ? DisplayRange{20080101, 20090228, true}
-                                                            : DisplayRange{20080101, 20080131, true};
+        const DisplayRange range = c.view == ViewKind::Year
+                                       ? DisplayRange{20080101, 20090228, true}
+                                       : DisplayRange{20080101, 20080131, true};
         const LedgerPage page = loadLedgerPage(year.store, item, c.view, range);
         PrintRequest request;
         request.kind = "元帳";
@@ -765,7 +767,8 @@ TEST(LedgerPrintout, PagesOfABusyYearAreDrawnAsBefore) {
         const int last = printout->pageCount();
         for (const int p : {1, (last + 1) / 2, last}) {
             const std::string name = std::string(c.expected) + "_page" + std::to_string(p) + ".txt";
-            const std::filesystem::path expected = testing::sourceFolder() / "tests" / "expected" / name;
+            const std::filesystem::path expected =
+                testing::sourceFolder() / "tests" / "expected" / name;
             const std::string calls = callsOf(*printout, p);
             EXPECT_EQ(calls, testing::readBytes(expected)) << name;
         }

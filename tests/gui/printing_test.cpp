@@ -542,7 +542,8 @@ private slots:
         QCOMPARE(seen.kind, std::string("元帳"));
         QCOMPARE(seen.texts, std::string("現金,2008年 3月 5日 水曜"));
         QCOMPARE(rowsOf(seen).size(), size_t{5});
-        QCOMPARE(rowsOf(seen)[0], (std::vector<std::string>{"No", "相手科目", "摘要", "入金", "出金", "残高"}));
+        QCOMPARE(rowsOf(seen)[0],
+                 (std::vector<std::string>{"No", "相手科目", "摘要", "入金", "出金", "残高"}));
         QCOMPARE(rowsOf(seen)[2][0], std::string("1"));
         QCOMPARE(rowsOf(seen)[3][2], std::string("夕方の,売上"));
         QCOMPARE(rowsOf(seen)[4][0], std::string("集計金額"));

@@ -14,12 +14,20 @@ namespace tobira::testing {
 
 inline void fillBusyYear(YearFixture& year, int entries) {
     const int cash = year.item("現金"), bank = year.item("普通預金"), sales = year.item("売上");
-    const int rent = year.item("地代家賃"), stock = year.item("仕入"), owner = year.item("事業主貸");
+    const int rent = year.item("地代家賃"), stock = year.item("仕入"),
+              owner = year.item("事業主貸");
     const int payable = year.item("買掛金");
     year.setOpeningBalance(cash, 125000);
     const std::array<std::string, 10> words{
-        "",          "現金売上",         "家賃,共益費込み", "\"特別\"セール",  "=SUM(A1)",
-        "-返品",     "ｶﾞｿﾘﾝﾀﾞｲ ﾚｼｰﾄ", "消耗品（文具）",  "摘要の長い説明が続く場合でも一行に収まる長さの文章です",
+        "",
+        "現金売上",
+        "家賃,共益費込み",
+        "\"特別\"セール",
+        "=SUM(A1)",
+        "-返品",
+        "ｶﾞｿﾘﾝﾀﾞｲ ﾚｼｰﾄ",
+        "消耗品（文具）",
+        "摘要の長い説明が続く場合でも一行に収まる長さの文章です",
         "A&B 商店"};
     const std::array<std::pair<int, int>, 7> pairs{{{cash, sales},
                                                     {rent, cash},

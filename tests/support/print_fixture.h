@@ -91,7 +91,8 @@ inline PrintGrid rowsOf(const PrintRequest& request) {
     PrintGrid rows;
     for (int row = 0; request.table && row < request.table->rowCount(); ++row) {
         std::vector<std::string> cells;
-        for (int c = 0; c < request.table->columnCount(); ++c) cells.push_back(request.table->cell(row, c));
+        for (int c = 0; c < request.table->columnCount(); ++c)
+            cells.push_back(request.table->cell(row, c));
         rows.push_back(std::move(cells));
     }
     return rows;
