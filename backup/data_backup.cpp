@@ -105,7 +105,8 @@ BackupResult makeBackup(const BackupRequest& request) {
         }
         if (!request.wordList.empty() && fs::is_regular_file(request.wordList, ec))
             copyOneFile(request.wordList, copy / std::string(kBackupWordList));
-        checkTables(copy, request.password);
+        // Every page's seal was checked as it was copied: the copy need only open.
+        checkTables(copy, request.password, TableCheck::Opens);
         publish(work, finalName, replacing);
     }
 

@@ -8,6 +8,9 @@
 #include "store/year_database.h"
 #include "store/year_folder_lock.h"
 
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
@@ -37,8 +40,6 @@ constexpr std::array<const char*, 4> kTableNames{"KamokuBunTable", "KamokuTable"
 constexpr int kBusyTimeoutMs = 1500;
 // How long one attempt at the read locks of a year's tables waits for a writer.
 constexpr int kLockAttemptMs = 100;
-// Pages copied between two looks at the progress (and the cancel button).
-constexpr int kPagesPerStep = 256;
 constexpr size_t kBlockBytes = 1 << 20;
 
 std::mutex hookMutex;
@@ -197,6 +198,148 @@ std::string engineWhy(const DatabaseError& error) {
     return error.what();
 }
 
+std::string checkMessage(const fs::path& file, const std::string& why) {
+    return "コピーした帳簿のファイル「" + file.string() + "」を開けません。\r\n" + why;
+}
+
+// The enciphered pages as SQLCipher 3 writes them: each page ends in 48 reserved bytes, a 16-byte
+// IV and then the HMAC-SHA1 (20 bytes) of the page's enciphered bytes and IV followed by its
+// number (4 bytes, little-endian); the first page's 16-byte salt lies outside both. The seal key
+// comes from the table key by two rounds of PBKDF2-HMAC-SHA1 over the salt XOR 0x3A.
+constexpr size_t kSaltBytes = 16;
+constexpr size_t kReservedBytes = 48;
+constexpr size_t kIvBytes = 16;
+constexpr size_t kSealBytes = 20;
+constexpr size_t kKeyBytes = 32;
+
+class PageSeals {
+  public:
+    // rawKey: "x'" + 64 hex digits of the key + 32 of the salt + "'", as rawTableKey makes it.
+    explicit PageSeals(const std::string& rawKey) {
+        std::uint8_t key[kKeyBytes], salt[kSaltBytes];
+        auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        if (rawKey.size() != 2 + 2 * (kKeyBytes + kSaltBytes) + 1)
+            throw std::logic_error("raw key");
+        for (size_t i = 0; i < kKeyBytes + kSaltBytes; ++i) {
+            const auto byte = static_cast<std::uint8_t>(nibble(rawKey[2 + 2 * i]) << 4 |
+                                                        nibble(rawKey[3 + 2 * i]));
+            if (i < kKeyBytes)
+                key[i] = byte;
+            else
+                salt[i - kKeyBytes] = byte ^ 0x3A;
+        }
+        if (PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(key), kKeyBytes, salt, kSaltBytes,
+                                   2, kKeyBytes, sealKey_) != 1)
+            throw std::runtime_error("鍵を作れません");
+        mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        context_ = mac_ != nullptr ? EVP_MAC_CTX_new(mac_) : nullptr;
+        char digest[] = "SHA1";
+        const OSSL_PARAM params[] = {
+            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+            OSSL_PARAM_construct_end()};
+        if (context_ == nullptr || EVP_MAC_init(context_, sealKey_, kKeyBytes, params) != 1)
+            throw std::runtime_error("HMAC を使えません");
+    }
+    ~PageSeals() {
+        EVP_MAC_CTX_free(context_);
+        EVP_MAC_free(mac_);
+    }
+    PageSeals(const PageSeals&) = delete;
+    PageSeals& operator=(const PageSeals&) = delete;
+
+    // True when the page (pageSize bytes, numbered from 1) carries its own seal.
+    bool intact(const std::uint8_t* page, size_t pageSize, std::uint32_t number) {
+        const size_t start = number == 1 ? kSaltBytes : 0;
+        const size_t sealed = pageSize - kReservedBytes + kIvBytes;
+        const std::uint8_t little[4] = {
+            static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+            static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
+        std::uint8_t seal[EVP_MAX_MD_SIZE];
+        size_t length = 0;
+        if (EVP_MAC_init(context_, nullptr, 0, nullptr) != 1 ||
+            EVP_MAC_update(context_, page + start, sealed - start) != 1 ||
+            EVP_MAC_update(context_, little, sizeof little) != 1 ||
+            EVP_MAC_final(context_, seal, &length, sizeof seal) != 1 || length < kSealBytes)
+            return false;
+        return std::memcmp(seal, page + sealed, kSealBytes) == 0;
+    }
+
+  private:
+    std::uint8_t sealKey_[kKeyBytes];
+    EVP_MAC* mac_ = nullptr;
+    EVP_MAC_CTX* context_ = nullptr;
+};
+
+// A table file copied as it is, through the engine's own handle of it while the read transaction
+// holds every writer off: a file opened and closed beside it would drop the engine's locks. Each
+// page's seal is checked on the way, so a damaged page stops the copy as the engine would, without
+// deciphering anything; the copy's last page is read back and compared.
+void copySealedTable(Connection& source, const std::string& schema, const fs::path& file,
+                     const fs::path& copy, size_t pageSize, const std::string& key,
+                     Progress& progress) {
+    auto damaged = [&] { return BackupError(yearFileMessage(file, "ファイルが壊れています。")); };
+    sqlite3_file* handle = nullptr;
+    if (sqlite3_file_control(source.handle(), schema.c_str(), SQLITE_FCNTL_FILE_POINTER, &handle) !=
+            SQLITE_OK ||
+        handle == nullptr || handle->pMethods == nullptr)
+        throw BackupError(yearFileMessage(file, sqlite3_errmsg(source.handle())));
+    sqlite3_int64 size = 0;
+    if (handle->pMethods->xFileSize(handle, &size) != SQLITE_OK) throw damaged();
+    if (pageSize <= kReservedBytes + kSaltBytes || size % static_cast<sqlite3_int64>(pageSize) != 0)
+        throw damaged();
+    PageSeals seals(key);
+    const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) fileFailure("ファイルを作成できません", copy, errno);
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{out};
+    const size_t block = kBlockBytes - kBlockBytes % pageSize;
+    std::vector<std::uint8_t> buffer(block);
+    std::vector<std::uint8_t> lastPage(pageSize);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const size_t n = static_cast<size_t>(
+            std::min<sqlite3_int64>(static_cast<sqlite3_int64>(block), size - offset));
+        if (handle->pMethods->xRead(handle, buffer.data(), static_cast<int>(n), offset) !=
+            SQLITE_OK)
+            throw BackupError(yearFileMessage(file, "ファイルを読めません。"));
+        for (size_t at = 0; at < n; at += pageSize) {
+            const auto number = static_cast<std::uint32_t>(
+                (offset + static_cast<sqlite3_int64>(at)) / static_cast<sqlite3_int64>(pageSize) +
+                1);
+            if (!seals.intact(buffer.data() + at, pageSize, number)) throw damaged();
+        }
+        for (size_t written = 0; written < n;) {
+            const ssize_t w = ::write(out, buffer.data() + written, n - written);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                fileFailure("ファイルを書き込めません", copy, errno);
+            }
+            written += static_cast<size_t>(w);
+        }
+        offset += static_cast<sqlite3_int64>(n);
+        if (offset == size) std::memcpy(lastPage.data(), buffer.data() + n - pageSize, pageSize);
+        progress.add(n);
+    }
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) ::fchmod(out, status.st_mode & 07777);
+    if (::fsync(out) != 0) fileFailure("ファイルを書き込めません", copy, errno);
+    closer.fd = -1;
+    if (::close(out) != 0) fileFailure("ファイルを書き込めません", copy, errno);
+    if (size == 0) return;
+    std::vector<std::uint8_t> readBack(pageSize);
+    const int in = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool same =
+        in >= 0 &&
+        ::pread(in, readBack.data(), pageSize, size - static_cast<sqlite3_int64>(pageSize)) ==
+            static_cast<ssize_t>(pageSize) &&
+        readBack == lastPage;
+    if (in >= 0) ::close(in);
+    if (!same) throw BackupError(checkMessage(copy, "コピーが元のファイルと合いません。"));
+}
+
 // The year's tables through one connection: a read transaction over all of them holds every
 // writer off, and the engine's online backup copies each as of that moment.
 void snapshotTables(const fs::path& folder, const fs::path& target, const std::string& password,
@@ -259,44 +402,10 @@ void snapshotTables(const fs::path& folder, const fs::path& target, const std::s
     sqlite3_busy_timeout(source.handle(), kBusyTimeoutMs);
     for (const Table& table : tables) {
         runHook(table.file);
-        const fs::path copy = target / table.file.filename();
-        Connection destination;
-        destination.run("ATTACH DATABASE ? AS d KEY ?", {copy.string(), table.key});
-        sqlite3_backup* backup =
-            sqlite3_backup_init(destination.handle(), "d", source.handle(), table.schema.c_str());
-        if (backup == nullptr)
-            throw BackupError(yearFileMessage(table.file, sqlite3_errmsg(destination.handle())));
-        int pageSize = 0, copied = 0;
-        int rc = SQLITE_OK;
-        try {
-            while ((rc = sqlite3_backup_step(backup, kPagesPerStep)) == SQLITE_OK) {
-                if (pageSize == 0) {
-                    Statement size = source.prepare("PRAGMA " + table.schema + ".page_size");
-                    size.step();
-                    pageSize = static_cast<int>(size.integer(0));
-                }
-                const int now = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
-                progress.add(static_cast<std::uintmax_t>(now - copied) * pageSize);
-                copied = now;
-            }
-        } catch (...) {
-            sqlite3_backup_finish(backup);
-            throw;
-        }
-        const int finished = sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE || finished != SQLITE_OK) {
-            const int code = rc != SQLITE_DONE ? rc : finished;
-            throw BackupError(yearFileMessage(
-                table.file, engineWhy(DatabaseError(sqlite3_errmsg(destination.handle()), code))));
-        }
-        // What the step counter missed (the last step, the file's tail).
-        std::error_code ec;
-        const std::uintmax_t size = fs::file_size(table.file, ec);
-        const std::uintmax_t counted = static_cast<std::uintmax_t>(copied) * std::max(pageSize, 0);
-        if (!ec && size > counted) progress.add(size - counted);
-        struct stat status {};
-        if (::stat(table.file.c_str(), &status) == 0) ::chmod(copy.c_str(), status.st_mode & 07777);
-        syncPath(copy, O_RDONLY);
+        Statement size = source.prepare("PRAGMA " + table.schema + ".page_size");
+        size.step();
+        copySealedTable(source, table.schema, table.file, target / table.file.filename(),
+                        static_cast<size_t>(size.integer(0)), table.key, progress);
     }
     source.exec("ROLLBACK");
 }
@@ -399,10 +508,6 @@ bool copyInto(const fs::path& source, const fs::path& target, const CopyProgress
     return true;
 }
 
-std::string checkMessage(const fs::path& file, const std::string& why) {
-    return "コピーした帳簿のファイル「" + file.string() + "」を開けません。\r\n" + why;
-}
-
 } // namespace
 
 bool isYearFolder(const fs::path& folder) {
@@ -464,9 +569,13 @@ void checkTables(const fs::path& root, const std::string& password, TableCheck c
                 size.step();
                 const bool whole = static_cast<std::uintmax_t>(
                                        pages.integer(0) * size.integer(0)) <= fs::file_size(file);
-                Statement quick = db.prepare("PRAGMA " + schema + ".quick_check");
-                quick.step();
-                if (table.integer(0) != 1 || !whole || quick.text(0) != "ok")
+                bool readable = true;
+                if (check != TableCheck::Opens) {
+                    Statement quick = db.prepare("PRAGMA " + schema + ".quick_check");
+                    quick.step();
+                    readable = quick.text(0) == "ok";
+                }
+                if (table.integer(0) != 1 || !whole || !readable)
                     throw BackupError(checkMessage(file, "ファイルが壊れています。"));
                 if (check == TableCheck::WholeAndTotals && file.filename() == kEntryTableFile &&
                     monthTotalMismatches(db, schema) != 0)

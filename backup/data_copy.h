@@ -20,9 +20,11 @@ class BackupError : public std::runtime_error {
 // How long a copy waits for a year folder another program is creating tables in.
 inline constexpr std::chrono::milliseconds kYearLockWait{5000};
 
-// Copies the books in dataRoot into target (an empty or missing folder). The tables of each
-// year folder are copied through the engine as one snapshot under one read transaction, so no
-// write of another program falls between them, and under the folder's lock (YearFolderLock);
+// Copies the books in dataRoot into target (an empty or missing folder). The table files of
+// each year folder are copied as they are, enciphered, under one read transaction of the engine,
+// so no write of another program falls between them, and under the folder's lock
+// (YearFolderLock); every page's seal is checked as it is copied, so a damaged table stops the
+// copy;
 // journals and lock files stay behind. Every other file is copied as it is, but for what is not
 // the books: the program's work folders, and a word list ("tango.txt") directly in the data
 // root, which restores of earlier versions left there (a backup's own word list is the home
@@ -44,9 +46,11 @@ bool copyTree(const std::filesystem::path& source, const std::filesystem::path& 
 // Copies one file as it is; target must not exist.
 void copyOneFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// What checkTables looks at besides each table being there, whole and readable
-// (PRAGMA quick_check): also that the monthly totals of the entries agree with the entries.
-enum class TableCheck { Whole, WholeAndTotals };
+// What checkTables looks at besides each table opening with the password, being there and
+// having all its pages: Opens, nothing more (a snapshot just made, whose pages were checked as
+// they were copied); Whole, that it is whole and readable (PRAGMA quick_check); WholeAndTotals,
+// also that the monthly totals of the entries agree with the entries.
+enum class TableCheck { Opens, Whole, WholeAndTotals };
 
 // Opens every table file in the year folders directly under root with the password, as the
 // program would, and checks it. BackupError names the first file that fails.

@@ -34,7 +34,7 @@ void BackupOfAYear(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
     fs::remove_all(location);
 }
-BENCHMARK(BackupOfAYear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BackupOfAYear)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Only the snapshot, during which the tables are read under one transaction.
 void SnapshotOfAYear(benchmark::State& state) {
@@ -46,7 +46,7 @@ void SnapshotOfAYear(benchmark::State& state) {
     }
     fs::remove_all(target);
 }
-BENCHMARK(SnapshotOfAYear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SnapshotOfAYear)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void RestoreOfAYear(benchmark::State& state) {
     GeneratedYear& year = GeneratedYear::ofSize(static_cast<int>(state.range(0)));

@@ -1,7 +1,8 @@
 // Every step a key triggers in the cash book, through the real window on the offscreen platform,
 // on generated years of 10,000, 100,000 and 1,000,000 entries: opening a ledger in each view
 // (the cash item, 収入 whose item menu asks which items are in use, an expense line), a cursor
-// move with its menu update and repaint, a mark, a view switch and a page move. Each key goes
+// move with its menu update and repaint, a mark, a view switch, a page move and Ctrl+P on the
+// year view (the print preview shown with its first page, then closed). Each key goes
 // in as a key event on the focused grid and the time runs until the window has repainted; the
 // announcement that follows 50 ms later is not part of it.
 //
@@ -11,10 +12,13 @@
 #include "foundation/clock.h"
 #include "foundation/settings.h"
 #include "generated_year.h"
+#include "printing/print_preview_window.h"
+#include "shell/window_registry.h"
 
 #include <QApplication>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -159,6 +163,30 @@ void DayViewPageDown(benchmark::State& state) {
     }
 }
 BENCHMARK(DayViewPageDown)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Ctrl+P on the year view of the cash item: from the key until the print preview is on screen
+// with its first page drawn and is closed again. The printout reads the page's rows as it draws,
+// so the time must not grow with the year.
+void PrintYearView(benchmark::State& state) {
+    Books& b = books(static_cast<int>(state.range(0)));
+    registerWindows(b.program);
+    OpenWindow open(b, 1, ViewKind::Year);
+    int pages = 0;
+    QTimer closer;
+    closer.setInterval(1);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* preview = dynamic_cast<PrintPreviewWindow*>(QApplication::activeModalWidget());
+        if (preview == nullptr || !preview->isVisible()) return;
+        pages = preview->printout().pageCount();
+        preview->close();
+    });
+    closer.start();
+    for (auto _ : state)
+        open.press(Qt::Key_P, Qt::ControlModifier);
+    state.counters["pages"] = pages;
+    state.counters["held after"] = b.program.state.printRequest.table ? 1 : 0;
+}
+BENCHMARK(PrintYearView)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace tobira::bench

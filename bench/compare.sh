@@ -5,7 +5,9 @@
 #   bench/compare.sh [--rounds N] [SIZE...]      (sizes default to 10000 100000)
 #
 # Installs Debian's ledger and hledger when they are missing, builds tobira-report and the year
-# generator in build/bench (Release), generates each size once into $TOBIRA_BENCH_DATA (default
+# generator (Release) outside the source tree, in $TOBIRA_BENCH_BUILD (default
+# /tmp/tobira-bench-build), so that it runs from a read-only checkout too; generates each size
+# once into $TOBIRA_BENCH_DATA (default
 # /tmp/tobira-bench; a million entries take a few minutes and about 230 MB), checks that the
 # three programs agree on the cash balance, then runs every command once per round, in an order
 # that turns each round, and prints the minimum and the median of each and ours / theirs.
@@ -18,7 +20,7 @@ while [[ $# -gt 0 ]]; do
     case "$1" in
     --rounds) rounds="$2"; shift 2 ;;
     --rounds=*) rounds="${1#*=}"; shift ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) sizes+=("$1"); shift ;;
     esac
 done
@@ -42,9 +44,10 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 bash scripts/deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOBIRA_BENCHMARKS=ON > /dev/null
-cmake --build build/bench --target tobira-report generate_year
-report=build/bench/bin/tobira-report
+build="${TOBIRA_BENCH_BUILD:-/tmp/tobira-bench-build}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOBIRA_BENCHMARKS=ON > /dev/null
+cmake --build "$build" --target tobira-report generate_year
+report="$build/bin/tobira-report"
 data="${TOBIRA_BENCH_DATA:-/tmp/tobira-bench}"
 
 echo
@@ -67,7 +70,7 @@ summary() {
 
 for size in "${sizes[@]}"; do
     folder="$data/year-$size"
-    build/bench/bin/generate_year "$size" "$folder"
+    "$build/bin/generate_year" "$size" "$folder"
     home="$folder/home"
     journal="$folder/journal.ledger"
 

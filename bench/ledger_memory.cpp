@@ -1,14 +1,20 @@
-// ledger_memory ENTRIES [CLASS] [VIEW]: the memory of the program with one ledger open, on the
-// offscreen platform: the main menu's year opened as at start, then the cash book of the class
-// (1 = 現金 unless given) in the view (3 = the year view unless given), shown and painted.
+// ledger_memory ENTRIES [CLASS] [VIEW] [print]: the memory of the program with one ledger open,
+// on the offscreen platform: the main menu's year opened as at start, then the cash book of the
+// class (1 = 現金 unless given) in the view (3 = the year view unless given), shown and painted.
 // Prints the peak and the resident size before and after; nothing else runs in the process.
+// With "print": then Ctrl+P, the print preview shown and closed, and the peak while it was
+// open and what stays resident after it.
 #include "cashbook/cash_book_window.h"
 #include "foundation/clock.h"
 #include "foundation/settings.h"
+#include "printing/print_preview_window.h"
+#include "shell/window_registry.h"
 #include "year_generator.h"
 
 #include <QApplication>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
@@ -67,6 +73,30 @@ int main(int argc, char** argv) {
         std::printf("resident before opening: %ld MB\n", before / 1024);
         std::printf("resident with the ledger open: %ld MB\n", statusKb("VmRSS:") / 1024);
         std::printf("peak: %ld MB\n", statusKb("VmHWM:") / 1024);
+        if (argc > 4 && std::string(argv[4]) == "print") {
+            tobira::registerWindows(program);
+            const long open = statusKb("VmRSS:");
+            // The peak from here on.
+            std::ofstream("/proc/self/clear_refs") << "5";
+            QTimer closer;
+            closer.setInterval(1);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto* preview =
+                    dynamic_cast<tobira::PrintPreviewWindow*>(QApplication::activeModalWidget());
+                if (preview == nullptr || !preview->isVisible()) return;
+                std::printf("pages: %d\n", preview->printout().pageCount());
+                std::printf("resident with the preview open: %ld MB\n", statusKb("VmRSS:") / 1024);
+                preview->close();
+            });
+            closer.start();
+            window.grid()->setFocus();
+            QTest::keyClick(window.grid(), Qt::Key_P, Qt::ControlModifier);
+            QApplication::processEvents();
+            std::printf("peak while printing: %ld MB (%+ld MB)\n", statusKb("VmHWM:") / 1024,
+                        (statusKb("VmHWM:") - open) / 1024);
+            std::printf("resident after the preview closed: %ld MB (%+ld MB)\n",
+                        statusKb("VmRSS:") / 1024, (statusKb("VmRSS:") - open) / 1024);
+        }
     }
     return 0;
 }

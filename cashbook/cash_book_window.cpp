@@ -804,7 +804,7 @@ void CashBookWindow::printLedger() {
     PrintRequest& request = program_.state.printRequest;
     request = PrintRequest{};
     request.kind = std::string(print_kinds::Ledger);
-    request.grid = ledgerPrintGrid(page);
+    request.table = ledgerPrintTable(page);
     request.texts = printTexts(session_->item().name, trim(periodText(page)));
     program_.open(WindowId::PrintPreview, this);
     readOut(windowTitle().toStdString() + " ", currentRow(), currentColumn());

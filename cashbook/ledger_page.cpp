@@ -248,23 +248,29 @@ std::string LedgerPage::cell(int row, int column) const {
     return {};
 }
 
-std::vector<std::vector<std::string>> ledgerPrintGrid(const LedgerPage& page) {
-    std::vector<std::vector<std::string>> grid;
-    grid.reserve(static_cast<size_t>(page.rowCount()));
-    for (int row = 0; row < page.rowCount(); ++row) {
-        std::vector<std::string> cells;
-        for (int c = 0; c < page.columnCount(); ++c) {
-            if (row == 0)
-                cells.push_back(page.header(c));
-            else if (page.isEntryRow(row) &&
-                     page.columns()[static_cast<size_t>(c)] == ColumnKey::No)
-                cells.push_back(std::to_string(row - 1));
-            else
-                cells.push_back(page.cell(row, c));
-        }
-        grid.push_back(std::move(cells));
+namespace {
+
+class LedgerPrintTable : public PrintTable {
+  public:
+    explicit LedgerPrintTable(const LedgerPage& page) : page_(page) {}
+    int rowCount() const override { return page_.rowCount(); }
+    int columnCount() const override { return page_.columnCount(); }
+    std::string cell(int row, int column) const override {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+        if (row == 0) return page_.header(column);
+        if (page_.isEntryRow(row) && page_.columns()[static_cast<size_t>(column)] == ColumnKey::No)
+            return std::to_string(row - 1);
+        return page_.cell(row, column);
     }
-    return grid;
+
+  private:
+    const LedgerPage& page_;
+};
+
+} // namespace
+
+std::shared_ptr<const PrintTable> ledgerPrintTable(const LedgerPage& page) {
+    return std::make_shared<LedgerPrintTable>(page);
 }
 
 LedgerPage loadLedgerPage(YearStore& store, const LedgerItem& item, ViewKind kind,

@@ -5,6 +5,7 @@
 #include "store/entries.h"
 #include "store/fiscal_periods.h"
 #include "store/year_store.h"
+#include "ui/print_table.h"
 
 #include <cstdint>
 #include <memory>
@@ -193,8 +194,9 @@ int sideOf(int debitItem, int creditItem, const LedgerItem& item);
 std::pair<int, int> debitAndCredit(int side, const LedgerItem& item, int counterItem);
 
 // The page as it goes to paper or a PDF file: row 0 the headers, then every cell as shown but
-// the marks, which say where the user is working on screen and are nothing of the books.
-std::vector<std::vector<std::string>> ledgerPrintGrid(const LedgerPage& page);
+// the marks, which say where the user is working on screen and are nothing of the books. Each
+// cell is made from the page's rows as it is printed; the page must outlive the table.
+std::shared_ptr<const PrintTable> ledgerPrintTable(const LedgerPage& page);
 
 // Loads the page for the item and range: the entries, read once straight into the page, the
 // carried-forward amount before the range's first day, the balances and totals.

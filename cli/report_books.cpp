@@ -4,7 +4,6 @@
 #include "store/entries.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace tobira::report {
 
@@ -74,19 +73,20 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
     const LedgerPage page = loadLedgerPage(store, item, ViewKind::Year, range);
     const AccountCache& accounts = store.accounts();
 
-    // Counter items by id, with their widths: looked up once, not once per row.
+    // Counter items by id, with their widths, measured once.
     struct Counter {
         std::string_view className, itemName;
-        int classWidth, itemWidth;
+        int classWidth = 0, itemWidth = 0;
     };
-    std::unordered_map<int, Counter> counters;
+    std::vector<Counter> counters;
     int classWidth = 0, itemWidth = 0;
     for (int c = 1; c <= kClassCount; ++c) {
         const KamokubunType& cls = accounts.classOf(c);
         for (const KamokuType& other : cls.items) {
-            const Counter counter{cls.name, other.name, displayWidth(cls.name),
-                                  displayWidth(other.name)};
-            counters[other.id] = counter;
+            if (other.id < 0) continue;
+            if (static_cast<size_t>(other.id) >= counters.size()) counters.resize(other.id + 1);
+            Counter& counter = counters[static_cast<size_t>(other.id)];
+            counter = {cls.name, other.name, displayWidth(cls.name), displayWidth(other.name)};
             classWidth = std::max(classWidth, counter.classWidth);
             itemWidth = std::max(itemWidth, counter.itemWidth);
         }
@@ -110,27 +110,56 @@ void writeRegister(YearStore& store, const LedgerItem& item, int from, int to, F
     cells[3 + amounts] = Cell::of(page.carriedForward());
     cells[4 + amounts] = Cell::of(kCarriedForwardLabel);
     writer.row(cells);
+
+    // The entry rows, most of a million for a busy item: each formatted straight into the
+    // writer's buffer, the counter's two cells made once per item.
+    const std::string_view separator = format == Format::Text ? "  " : ",";
+    auto counterCells = [&](std::string_view className, int classTextWidth,
+                            std::string_view itemName, int itemTextWidth) {
+        std::string cells(separator);
+        appendTextCell(cells, format, className, classTextWidth, writer.width(1), false);
+        cells += separator;
+        appendTextCell(cells, format, itemName, itemTextWidth, writer.width(2), false);
+        return cells;
+    };
+    const std::string noCounter = counterCells({}, 0, {}, 0);
+    std::vector<std::string> counterText(counters.size());
+    for (size_t id = 0; id < counters.size(); ++id)
+        if (!counters[id].className.empty() || !counters[id].itemName.empty())
+            counterText[id] = counterCells(counters[id].className, counters[id].classWidth,
+                                           counters[id].itemName, counters[id].itemWidth);
+    const int datePad = format == Format::Text ? writer.width(0) - 10 : 0;
+    const int amountPad = writer.width(3);
     char date[11];
     for (int row = 2; row <= page.entryCount() + 1; ++row) {
         const LedgerPage::RowView record = page.view(row);
+        std::string& out = writer.rowBuffer();
+        const size_t lineStart = out.size();
         slashDate(record.date, date);
-        const auto counter = counters.find(record.counterItem);
-        cells[0] = Cell::of(std::string_view(date, 10), 10);
-        cells[1] = counter != counters.end()
-                       ? Cell::of(counter->second.className, counter->second.classWidth)
-                       : Cell::empty();
-        cells[2] = counter != counters.end()
-                       ? Cell::of(counter->second.itemName, counter->second.itemWidth)
-                       : Cell::empty();
+        out.append(date, 10);
+        if (datePad > 0) out.append(static_cast<size_t>(datePad), ' ');
+        const auto id = static_cast<size_t>(record.counterItem);
+        out += id < counterText.size() && !counterText[id].empty() ? counterText[id] : noCounter;
+        out += separator;
         if (single) {
-            cells[3] = Cell::of(record.side == 0 ? record.amount : -record.amount);
+            appendAmountCell(out, format, record.side == 0 ? record.amount : -record.amount,
+                             amountPad);
         } else {
-            cells[3] = record.side == 0 ? Cell::of(record.amount) : Cell::empty();
-            cells[4] = record.side == 1 ? Cell::of(record.amount) : Cell::empty();
+            if (record.side == 0)
+                appendAmountCell(out, format, record.amount, amountPad);
+            else
+                appendTextCell(out, format, {}, 0, amountPad, true);
+            out += separator;
+            if (record.side == 1)
+                appendAmountCell(out, format, record.amount, amountPad);
+            else
+                appendTextCell(out, format, {}, 0, amountPad, true);
         }
-        cells[3 + amounts] = Cell::of(record.balance);
-        cells[4 + amounts] = Cell::of(record.description);
-        writer.row(cells);
+        out += separator;
+        appendAmountCell(out, format, record.balance, amountPad);
+        out += separator;
+        appendTextCell(out, format, record.description, -1, 0, false);
+        writer.endRow(lineStart);
     }
     writer.flush();
 }

@@ -8,7 +8,8 @@ namespace tobira::report {
 
 namespace {
 
-constexpr size_t kFlushAt = 1 << 16;
+// A register of a busy item is most of 100 MB: written in few, large pieces.
+constexpr size_t kFlushAt = 1 << 20;
 
 // Digits into the end of buf, with a comma every three when separated; returns the start.
 char* amountDigits(std::int64_t amount, bool separated, char* end) {
@@ -60,6 +61,7 @@ std::string separatedAmount(std::int64_t amount) {
 TableWriter::TableWriter(Format format, std::string_view title, std::vector<Column> columns,
                          std::function<void(std::string_view)> sink)
     : format_(format), columns_(std::move(columns)), sink_(std::move(sink)) {
+    buffer_.reserve(kFlushAt + (1 << 12));
     if (format_ == Format::Csv) {
         // The byte-order mark tells a spreadsheet the file is UTF-8.
         buffer_ += "\xEF\xBB\xBF";
@@ -89,38 +91,50 @@ void TableWriter::flush() {
     buffer_.clear();
 }
 
-void TableWriter::text(std::string_view cell, int width, size_t column) {
-    if (format_ == Format::Text) {
+void appendTextCell(std::string& out, Format format, std::string_view cell, int width, int padTo,
+                    bool amountColumn) {
+    if (format == Format::Text) {
         // The last text column is never padded: nothing to measure.
-        const int padTo = columns_[column].width;
         const int pad = padTo == 0 ? 0 : padTo - (width >= 0 ? width : displayWidth(cell));
-        if (columns_[column].amount && pad > 0) buffer_.append(static_cast<size_t>(pad), ' ');
-        buffer_ += cell;
-        if (!columns_[column].amount && pad > 0) buffer_.append(static_cast<size_t>(pad), ' ');
+        if (amountColumn && pad > 0) out.append(static_cast<size_t>(pad), ' ');
+        out += cell;
+        if (!amountColumn && pad > 0) out.append(static_cast<size_t>(pad), ' ');
         return;
     }
     // A spreadsheet would run a cell that begins like a formula: it is kept as text.
     const bool formulaLike =
         !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
-    const bool quoted = formulaLike || cell.find_first_of(",\"\r\n") != std::string_view::npos;
-    if (quoted) buffer_ += '"';
-    if (formulaLike) buffer_ += '\'';
-    for (char c : cell) {
-        if (c == '"') buffer_ += '"';
-        buffer_ += c;
+    const size_t special = cell.find_first_of(",\"\r\n");
+    if (!formulaLike && special == std::string_view::npos) {
+        out += cell;
+        return;
     }
-    if (quoted) buffer_ += '"';
+    out += '"';
+    if (formulaLike) out += '\'';
+    for (char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendAmountCell(std::string& out, Format format, std::int64_t amount, int padTo) {
+    char buf[32];
+    char* end = buf + sizeof buf;
+    const char* start = amountDigits(amount, format == Format::Text, end);
+    if (format == Format::Text) {
+        const int pad = padTo - static_cast<int>(end - start);
+        if (pad > 0) out.append(static_cast<size_t>(pad), ' ');
+    }
+    out.append(start, static_cast<size_t>(end - start));
+}
+
+void TableWriter::text(std::string_view cell, int width, size_t column) {
+    appendTextCell(buffer_, format_, cell, width, columns_[column].width, columns_[column].amount);
 }
 
 void TableWriter::amount(std::int64_t amount, size_t column) {
-    char buf[32];
-    char* end = buf + sizeof buf;
-    const char* start = amountDigits(amount, format_ == Format::Text, end);
-    if (format_ == Format::Text) {
-        const int pad = columns_[column].width - static_cast<int>(end - start);
-        if (pad > 0) buffer_.append(static_cast<size_t>(pad), ' ');
-    }
-    buffer_.append(start, static_cast<size_t>(end - start));
+    appendAmountCell(buffer_, format_, amount, columns_[column].width);
 }
 
 void TableWriter::row(const std::vector<Cell>& cells) {
@@ -140,6 +154,10 @@ void TableWriter::row(const std::vector<Cell>& cells) {
             break;
         }
     }
+    endRow(lineStart);
+}
+
+void TableWriter::endRow(size_t lineStart) {
     if (format_ == Format::Text) {
         // Blanks at the end of a line are of no use to a reader.
         const size_t last = buffer_.find_last_not_of(' ');

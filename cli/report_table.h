@@ -46,6 +46,13 @@ class TableWriter {
     // Hands what is still buffered to the sink.
     void flush();
 
+    // For a writer of many rows that formats them itself with the cell functions below: the
+    // buffer the next row goes to, and the end of a row begun at lineStart (as row() ends one).
+    std::string& rowBuffer() { return buffer_; }
+    void endRow(size_t lineStart);
+    // A column's width as the text rows are padded to it (the header's included).
+    int width(size_t column) const { return columns_[column].width; }
+
   private:
     void text(std::string_view cell, int width, size_t column);
     void amount(std::int64_t amount, size_t column);
@@ -55,6 +62,13 @@ class TableWriter {
     std::function<void(std::string_view)> sink_;
     std::string buffer_;
 };
+
+// One cell as a row holds it, appended to out. Text: padded to padTo (0: not at all) from its
+// display width (-1: measured), on the left for an amount column; CSV: quoted where needed.
+void appendTextCell(std::string& out, Format format, std::string_view text, int width, int padTo,
+                    bool amountColumn);
+// An amount: in text with separators, right-aligned to padTo; in CSV a plain whole number.
+void appendAmountCell(std::string& out, Format format, std::int64_t amount, int padTo);
 
 // Display width of a text in a Japanese terminal: two for a double-byte character.
 int displayWidth(std::string_view text);

@@ -352,6 +352,12 @@ bool PrintPreviewWindow::keyHook(QKeyEvent* event, QWidget*) {
 }
 
 void openPrintPreview(Program& program, QWidget* parent) {
+    // The table reads the printing window's rows: nothing of it stays once the preview is closed,
+    // nor when the printout could not be made.
+    struct Release {
+        PrintRequest& request;
+        ~Release() { request = PrintRequest{}; }
+    } release{program.state.printRequest};
     PrintContext context;
     context.tradeName = program.state.tradeName;
     context.today = todayDateInt();

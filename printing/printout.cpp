@@ -18,14 +18,26 @@ std::unique_ptr<Printout> makePrintout(const PrintRequest& request, const PrintC
     throw PrintError("この印刷の種類はありません: " + kind);
 }
 
-std::vector<std::vector<std::string>> printGridOf(const GridText& grid) {
-    std::vector<std::vector<std::string>> rows;
-    for (int row = 0; row < grid.rowCount(); ++row) {
-        std::vector<std::string> cells;
-        for (int c = 0; c < grid.columnCount(); ++c) cells.push_back(row == 0 ? grid.header(c) : grid.cell(row, c));
-        rows.push_back(std::move(cells));
+namespace {
+
+class GridPrintTable : public PrintTable {
+  public:
+    explicit GridPrintTable(const GridText& grid) : grid_(grid) {}
+    int rowCount() const override { return grid_.rowCount(); }
+    int columnCount() const override { return grid_.columnCount(); }
+    std::string cell(int row, int column) const override {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+        return row == 0 ? grid_.header(column) : grid_.cell(row, column);
     }
-    return rows;
+
+  private:
+    const GridText& grid_;
+};
+
+} // namespace
+
+std::shared_ptr<const PrintTable> printTableOf(const GridText& grid) {
+    return std::make_shared<GridPrintTable>(grid);
 }
 
 std::string printTexts(std::string_view title, std::string_view period) {

@@ -68,8 +68,9 @@ struct PrintContext {
 // The printout of the request's kind; PrintError for an unknown kind and for the form's files.
 std::unique_ptr<Printout> makePrintout(const PrintRequest& request, const PrintContext& context);
 
-// The texts of a grid as shown, row 0 its headers.
-std::vector<std::vector<std::string>> printGridOf(const GridText& grid);
+// The grid's texts as shown, row 0 its headers, read from the grid as the pages are drawn: the
+// grid must outlive the printout (the window that prints it waits for the preview).
+std::shared_ptr<const PrintTable> printTableOf(const GridText& grid);
 
 // "title" + "," + "period" as the print texts hold them; a comma in the title would move the
 // period, so it becomes a full-width one.

@@ -49,22 +49,18 @@ const std::vector<int> kExpenseUndated{90, 310, 450, 250, 250};
 } // namespace
 
 int TablePrintData::columnCount() const {
-    size_t widest = 0;
-    for (const auto& row : grid) widest = std::max(widest, row.size());
-    return static_cast<int>(widest);
+    return table ? table->columnCount() : 0;
 }
 
-const std::string& TablePrintData::cell(int row, int column) const {
-    static const std::string empty;
-    if (row < 0 || row >= rowCount() || column < 0) return empty;
-    const auto& cells = grid[static_cast<size_t>(row)];
-    return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : empty;
+std::string TablePrintData::cell(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0) return {};
+    return table->cell(row, column);
 }
 
 TablePrintData tablePrintData(const PrintRequest& request, const PrintContext& context) {
     TablePrintData data;
     data.kind = request.kind;
-    data.grid = request.grid;
+    data.table = request.table;
     data.title = item(request.texts, 1);
     data.period = item(request.texts, 2);
     data.tradeName = context.tradeName;

@@ -18,17 +18,17 @@ inline constexpr int kMonthPageColumns = 7;
 // The table and the head texts of a table printout.
 struct TablePrintData {
     std::string kind;
-    std::vector<std::vector<std::string>> grid;
+    std::shared_ptr<const PrintTable> table;
     std::string title;  // item 1 of the print texts
     std::string period; // item 2 of the print texts
     std::string tradeName;
     int today = 0;
 
-    int rowCount() const { return static_cast<int>(grid.size()); }
+    int rowCount() const { return table ? table->rowCount() : 0; }
     // The widest row: the caption row of every table the program prints.
     int columnCount() const;
     // Empty outside the table.
-    const std::string& cell(int row, int column) const;
+    std::string cell(int row, int column) const;
 };
 
 TablePrintData tablePrintData(const PrintRequest& request, const PrintContext& context);

@@ -116,7 +116,7 @@ void AggregationListWindow::print() {
     PrintRequest& request = program_.state.printRequest;
     request = PrintRequest{};
     request.kind = printKind();
-    request.grid = printGridOf(table_);
+    request.table = printTableOf(table_);
     request.texts = printText();
     program_.open(WindowId::PrintPreview, this);
     conventions_.announce(q(aggregationRowReading(table_, "", currentRow(), currentColumn())));

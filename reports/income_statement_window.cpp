@@ -192,7 +192,7 @@ void IncomeStatementWindow::print() {
     PrintRequest& request = program_.state.printRequest;
     request = PrintRequest{};
     request.kind = std::string(statement_words::PrintKind);
-    request.grid = printGridOf(gridText_);
+    request.table = printTableOf(gridText_);
     request.texts = printText();
     program_.open(WindowId::PrintPreview, this);
     conventions_.announce(q(statementRowReading(gridText_, groups(), "", currentRow(), currentColumn())));

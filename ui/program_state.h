@@ -3,7 +3,9 @@
 #pragma once
 
 #include "ui/display_settings.h"
+#include "ui/print_table.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,9 @@ inline constexpr std::string_view kVersionDate = "2008年8月21日";
 struct PrintRequest {
     // "元帳", "経費帳", "種別集計年間", "種別集計月別", "収支計算書" or "決算".
     std::string kind;
-    // The table as the window shows it, texts already formatted: row 0 the captions.
-    std::vector<std::vector<std::string>> grid;
+    // The table as the window shows it, row 0 the captions. It reads the window's own rows as
+    // the pages are drawn, so it is let go when the print preview closes.
+    std::shared_ptr<const PrintTable> table;
     // Table printouts: the title, "," and the period text. "決算": the form data text.
     std::string texts;
     // "決算": the side's form field names, comma-separated, and the side (1 front, 2 back).

@@ -327,6 +327,36 @@ TEST_F(BackupFixture, DamagedTableStopsTheBackupBeforeItCounts) {
     EXPECT_EQ(contents(location), before);
 }
 
+// The tables go into a backup as they are, enciphered; each page's seal is checked on the way, so
+// a page damaged anywhere, not only where the engine reads first, stops the backup.
+TEST_F(BackupFixture, TablesAreCopiedAsTheyAreAndADamagedPageAnywhereStopsTheBackup) {
+    makeBackup(request("200801050901"));
+    for (const char* file : {kClassTableFile, kItemTableFile, kEntryTableFile, kRecordTableFile})
+        EXPECT_EQ(readBytes(location / "200801050901" / "2008" / file),
+                  readBytes(year.paths.dataRoot() / "2008" / file))
+            << file;
+    const auto before = contents(location);
+    const fs::path entries = year.paths.dataRoot() / "2008" / kEntryTableFile;
+    const std::string good = readBytes(entries);
+    const size_t pages = good.size() / 1024;
+    ASSERT_GE(pages, 4u);
+    for (const size_t page : {size_t{1}, size_t{2}, pages / 2, pages}) {
+        std::string bytes = good;
+        bytes[(page - 1) * 1024 + 300] ^= 0x01;
+        writeBytes(entries, bytes);
+        try {
+            makeBackup(request("200801050902"));
+            ADD_FAILURE() << "page " << page << " of " << pages << " was damaged";
+        } catch (const BackupError& error) {
+            EXPECT_NE(std::string(error.what()).find(entries.string()), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(contents(location), before) << "page " << page;
+    }
+    writeBytes(entries, good);
+    EXPECT_EQ(makeBackup(request("200801050902")).outcome, BackupOutcome::Made);
+}
+
 TEST_F(BackupFixture, WriteInProgressIsNotCopied) {
     // Another connection is half-way through a write: the backup copies the data as they were
     // before it, and the write goes on afterwards.

@@ -409,14 +409,13 @@ TEST(CashBookSession, MarksStayOffThePrintedPage) {
         const int entries = book.page().entryCount();
         for (int row = 2; row <= entries + 1; ++row)
             EXPECT_EQ(book.toggleMark(row), true);
-        const std::vector<std::vector<std::string>> printed = ledgerPrintGrid(book.page());
-        ASSERT_EQ(printed.size(), static_cast<size_t>(book.page().rowCount()));
+        const std::shared_ptr<const PrintTable> printed = ledgerPrintTable(book.page());
+        ASSERT_EQ(printed->rowCount(), book.page().rowCount());
         for (int row = 0; row < book.page().rowCount(); ++row) {
             for (int c = 0; c < book.page().columnCount(); ++c) {
                 const std::string shown =
                     row == 0 ? book.page().header(c) : book.page().cell(row, c);
-                const std::string& paper =
-                    printed[static_cast<size_t>(row)][static_cast<size_t>(c)];
+                const std::string paper = printed->cell(row, c);
                 if (book.page().isEntryRow(row) && c == 0) {
                     EXPECT_EQ(shown, std::to_string(row - 1) + "C");
                     EXPECT_EQ(paper, std::to_string(row - 1)) << "row " << row;

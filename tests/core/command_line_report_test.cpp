@@ -5,6 +5,7 @@
 #include "cli/report_run.h"
 #include "foundation/text.h"
 #include "store/control_row.h"
+#include "support/busy_year.h"
 #include "support/child_process.h"
 #include "support/year_fixture.h"
 
@@ -367,6 +368,30 @@ TEST(ReportRun, MissingWrongOrLockedYearsAreReportedWithStatusOne) {
     other.send("release");
     EXPECT_EQ(other.wait(), 0);
     EXPECT_EQ(run({"register", "現金", "--home", home}).status, 0);
+}
+
+// The register of a busy year, byte for byte as the program wrote it before its formatting was
+// made faster: every column kind, both layouts, CSV quoting, wide amounts, a part of the year.
+TEST(ReportBooks, RegisterOfABusyYearIsWrittenAsBefore) {
+    YearFixture year;
+    testing::fillBusyYear(year, 400);
+    struct Case {
+        std::string_view item;
+        int from, to;
+        Format format;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"現金", 0, 0, Format::Text, "register_cash.txt"},
+        {"現金", 0, 0, Format::Csv, "register_cash.csv"},
+        {"経費:地代家賃", 0, 0, Format::Text, "register_rent.txt"},
+        {"普通預金", 20080401, 20081031, Format::Csv, "register_bank_part.csv"},
+    };
+    for (const Case& c : cases) {
+        const std::string written = registerOf(year, c.item, c.from, c.to, c.format);
+        const fs::path expected = testing::sourceFolder() / "tests" / "expected" / c.expected;
+        EXPECT_EQ(written, readBytes(expected)) << c.expected;
+    }
 }
 
 } // namespace

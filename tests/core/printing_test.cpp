@@ -1,9 +1,13 @@
+#include "cashbook/ledger_page.h"
+#include "cashbook/ledger_readout.h"
+#include "foundation/text.h"
 #include "printing/form_printout.h"
 #include "printing/jpeg_image.h"
 #include "printing/line_breaking.h"
 #include "printing/page_drawing.h"
 #include "printing/recording_canvas.h"
 #include "printing/table_printouts.h"
+#include "support/busy_year.h"
 #include "support/print_fixture.h"
 #include "support/temp_folder.h"
 
@@ -710,6 +714,63 @@ TEST(JpegImage, ASizeNoFormNeedsIsRefusedBeforeThePictureIsMade) {
             else EXPECT_NE(message.find("壊れている"), std::string::npos) << message;
         } catch (const std::exception& e) {
             ADD_FAILURE() << what << ": " << e.what();
+        }
+    }
+}
+
+// ---- the ledger of a busy year ----
+
+// Every call of a page, one line each, so that two drawings compare as text.
+std::string callsOf(const Printout& printout, int page) {
+    std::string lines;
+    const RecordingCanvas canvas = drawn(printout, page, PageColours::Normal);
+    for (const DrawCall& c : canvas.calls()) {
+        for (const int n :
+             {static_cast<int>(c.kind), c.x, c.y, c.width, c.height, c.x2, c.y2, c.pen,
+              static_cast<int>(c.align), c.font.height, static_cast<int>(c.ink)})
+            lines += std::to_string(n) + " ";
+        lines += c.font.name + "|" + replaceAll(c.text, "\r\n", "\\n") + "\n";
+    }
+    return lines;
+}
+
+// The ledger's pages of a year drawn from the cash book's page, call for call as the program drew
+// them before the printout read the page itself: the first page with the head and the carried
+// forward amount, one in the middle, the last, and the totals after a full page.
+TEST(LedgerPrintout, PagesOfABusyYearAreDrawnAsBefore) {
+    struct Case {
+        int entries;
+        std::string_view item;
+        int classNumber;
+        ViewKind view;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {400, "現金", 1, ViewKind::Year, "ledger_cash_year"},
+        {400, "地代家賃", 13, ViewKind::Year, "ledger_rent_year"},
+        {44, "現金", 1, ViewKind::Year, "ledger_cash_two_full_pages"},
+    };
+    for (const Case& c : cases) {
+        testing::YearFixture year;
+        testing::fillBusyYear(year, c.entries);
+        const int id = year.item(c.item);
+        const LedgerItem item{c.classNumber, id, std::string(c.item), true};
+        const DisplayRange range = c.view == ViewKind::Year
+                                       ? DisplayRange{20080101, 20090228, true}
+                                       : DisplayRange{20080101, 20080131, true};
+        const LedgerPage page = loadLedgerPage(year.store, item, c.view, range);
+        PrintRequest request;
+        request.kind = "元帳";
+        request.table = ledgerPrintTable(page);
+        request.texts = printTexts(item.name, trim(periodText(page)));
+        const auto printout = printoutOf(request);
+        const int last = printout->pageCount();
+        for (const int p : {1, (last + 1) / 2, last}) {
+            const std::string name = std::string(c.expected) + "_page" + std::to_string(p) + ".txt";
+            const std::filesystem::path expected =
+                testing::sourceFolder() / "tests" / "expected" / name;
+            const std::string calls = callsOf(*printout, p);
+            EXPECT_EQ(calls, testing::readBytes(expected)) << name;
         }
     }
 }

@@ -537,13 +537,16 @@ private slots:
         });
         press(Qt::Key_P, Qt::ControlModifier);
         QVERIFY(*shown);
+        // Closed, the preview lets go of the table, which reads the cash book's own rows.
+        QVERIFY(!gui.program.state.printRequest.table);
         QCOMPARE(seen.kind, std::string("元帳"));
         QCOMPARE(seen.texts, std::string("現金,2008年 3月 5日 水曜"));
-        QCOMPARE(seen.grid.size(), size_t{5});
-        QCOMPARE(seen.grid[0], (std::vector<std::string>{"No", "相手科目", "摘要", "入金", "出金", "残高"}));
-        QCOMPARE(seen.grid[2][0], std::string("1"));
-        QCOMPARE(seen.grid[3][2], std::string("夕方の,売上"));
-        QCOMPARE(seen.grid[4][0], std::string("集計金額"));
+        QCOMPARE(rowsOf(seen).size(), size_t{5});
+        QCOMPARE(rowsOf(seen)[0],
+                 (std::vector<std::string>{"No", "相手科目", "摘要", "入金", "出金", "残高"}));
+        QCOMPARE(rowsOf(seen)[2][0], std::string("1"));
+        QCOMPARE(rowsOf(seen)[3][2], std::string("夕方の,売上"));
+        QCOMPARE(rowsOf(seen)[4][0], std::string("集計金額"));
         QCOMPARE(caption, std::string("現金印刷 1/1ページ - とびらの白色申告"));
         // Back in the cash book: its caption, then the row from the cursor.
         QCOMPARE(spokenAfterDelay(gui.speech), rowReadout(book.session().page(), book.windowTitle().toStdString() + " ", 3, 2));
@@ -577,8 +580,8 @@ private slots:
         QVERIFY(*shown);
         QCOMPARE(seen.kind, std::string("種別集計年間"));
         QCOMPARE(seen.texts, std::string("経費・集計,2008年 1月～2008年12月"));
-        QCOMPARE(seen.grid.size(), size_t{14});
-        QCOMPARE(seen.grid[13][0], std::string("月合計"));
+        QCOMPARE(rowsOf(seen).size(), size_t{14});
+        QCOMPARE(rowsOf(seen)[13][0], std::string("月合計"));
         QCOMPARE(pages, 1);
         QCOMPARE(spokenAfterDelay(gui.speech), aggregationRowReading(list.table(), "", 1, 0));
         // A month prints the daily table.
@@ -590,7 +593,7 @@ private slots:
         list.action(QStringLiteral("print"))->trigger();
         QVERIFY(*month);
         QCOMPARE(seen.kind, std::string("種別集計月別"));
-        QCOMPARE(seen.grid.size(), size_t{33});
+        QCOMPARE(rowsOf(seen).size(), size_t{33});
     }
 
     void theSettlementPrintsEachSideOnTheFormImages() {
@@ -691,8 +694,8 @@ private slots:
         QVERIFY(*shown);
         QCOMPARE(seen.kind, std::string("収支計算書"));
         QCOMPARE(seen.texts, std::string(",2008年 1月～2008年12月"));
-        QCOMPARE(seen.grid.size(), size_t{37});
-        QCOMPARE(seen.grid[10][3], std::string("0"));
+        QCOMPARE(rowsOf(seen).size(), size_t{37});
+        QCOMPARE(rowsOf(seen)[10][3], std::string("0"));
         QCOMPARE(caption, std::string("収支計算書の印刷　1/1ページ - とびらの白色申告"));
     }
 };

@@ -81,9 +81,21 @@ inline PrintGrid statementGrid() {
 inline PrintRequest tableRequest(std::string kind, PrintGrid grid, std::string texts) {
     PrintRequest request;
     request.kind = std::move(kind);
-    request.grid = std::move(grid);
+    request.table = std::make_shared<TextPrintTable>(std::move(grid));
     request.texts = std::move(texts);
     return request;
+}
+
+// The texts of a request's table, for tests that look at them.
+inline PrintGrid rowsOf(const PrintRequest& request) {
+    PrintGrid rows;
+    for (int row = 0; request.table && row < request.table->rowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < request.table->columnCount(); ++c)
+            cells.push_back(request.table->cell(row, c));
+        rows.push_back(std::move(cells));
+    }
+    return rows;
 }
 
 inline std::filesystem::path shippedFormFolder() { return sourceFolder() / "data" / "印刷画像" / "1"; }
