@@ -104,14 +104,28 @@ bool MenuReading::eventFilter(QObject* watched, QEvent* event) {
 
 void MenuReading::opened(QMenu* menu) {
     if (speech_.screenReaderActive()) return;
-    opening_ = menu;
     reading_ = menu;
-    // Said alone when no entry is highlighted (a menu opened by the mouse, or an empty one).
-    announcer_.announce(shownCaption(menu->title()) + QLatin1Char(' ') + menu_words::Menu);
+    QString text = shownCaption(menu->title()) + QLatin1Char(' ') + menu_words::Menu;
+    // A sub-menu has its first entry highlighted before it shows; a menu of the bar after.
+    if (QAction* active = menu->activeAction()) {
+        opening_.clear();
+        lastEntry_ = active;
+        text += QStringLiteral("　") + menuEntryReading(active);
+    } else {
+        // Said alone when no entry follows (a menu opened by the mouse, or an empty one).
+        opening_ = menu;
+        lastEntry_.clear();
+    }
+    announcer_.announce(text);
 }
 
 void MenuReading::highlighted(QMenu* menu, QAction* action) {
     if (speech_.screenReaderActive() || action == nullptr || action->isSeparator()) return;
+    // The menus a sub-menu hangs from repeat its entries' signals: each is said by its own menu.
+    if (!menu->actions().contains(action)) return;
+    // The same entry again as a sub-menu finishes opening: already said with its title.
+    if (menu == reading_ && action == lastEntry_) return;
+    lastEntry_ = action;
     QString text = menuEntryReading(action);
     if (opening_ == menu)
         text = shownCaption(menu->title()) + QLatin1Char(' ') + menu_words::Menu + QStringLiteral("　") + text;
@@ -130,6 +144,7 @@ void MenuReading::afterHide() {
     if (reading_.isNull() && opening_.isNull()) return;
     opening_.clear();
     reading_.clear();
+    lastEntry_.clear();
     // A chosen entry's command speaks for itself, or opens a window that does.
     if (!announcer_.isPending()) announcer_.announceFocus(menu_words::Closed);
 }

@@ -50,8 +50,9 @@ private:
     Announcer& announcer_;
     // The menu that opened last and has not said its first entry yet.
     QPointer<QMenu> opening_;
-    // The menu whose entry was said last.
+    // The menu whose entry was said last, and that entry.
     QPointer<QMenu> reading_;
+    QPointer<QAction> lastEntry_;
 };
 
 } // namespace tobira

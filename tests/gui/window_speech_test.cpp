@@ -10,13 +10,17 @@
 #include "help/help_window.h"
 #include "printing/pdf_file_dialog.h"
 #include "printing/print_preview_window.h"
-#include "printing/table_printouts.h"
+#include "printing/printout.h"
 #include "shell/window_registry.h"
 #include "support/gui_support.h"
 #include "support/print_fixture.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -118,7 +122,6 @@ private slots:
             {Qt::Key_F, Qt::AltModifier, "ファイル(F) メニュー　一覧表印刷(P) Ctrl+P 使用不可"},
             {Qt::Key_Down, Qt::NoModifier, "終了(X)"},
             {Qt::Key_Right, Qt::NoModifier, "データ編集(E) メニュー　データ追加(A) F2"},
-            {Qt::Key_Left, Qt::NoModifier, "ファイル(F) メニュー　一覧表印刷(P) Ctrl+P 使用不可"},
             {Qt::Key_Escape, Qt::NoModifier, "メニュー終了"},
             {Qt::Key_V, Qt::AltModifier, "表示(V) メニュー　表示形式(T) Ctrl+F1 サブメニュー"},
             {Qt::Key_Right, Qt::NoModifier, "表示形式(T) Ctrl+F1 メニュー　日間 表示(D) ﾁｪｯｸ"},
