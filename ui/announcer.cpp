@@ -37,12 +37,22 @@ bool Announcer::anyPending() {
 void Announcer::announce(const QString& text) {
     pendingResult_ = text;
     pendingFocus_.clear();
+    keySinceResult_ = false;
     timer_.start();
 }
 
 void Announcer::announceFocus(const QString& text) {
+    // The user's next key has moved on from the result: its focus sentence replaces it.
+    if (keySinceResult_) pendingResult_.clear();
+    // Said once: a window's opening words often are its first focus sentence.
+    else if (pendingResult_.contains(text)) return;
     pendingFocus_ = text;
     timer_.start();
+}
+
+void Announcer::userActed() {
+    resultHeard_ = false;
+    keySinceResult_ = true;
 }
 
 QString Announcer::pending() const {

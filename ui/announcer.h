@@ -33,10 +33,12 @@ public:
     static bool anyPending();
     // A result, a read-out, the words of a key: replaces whatever waits.
     void announce(const QString& text);
-    // Where the focus is: replaces a waiting focus sentence, never a result.
+    // Where the focus is: replaces a waiting focus sentence, never a result that waits or was
+    // just spoken, unless the user has pressed a key since; dropped when the result says it.
     void announceFocus(const QString& text);
-    // A key was pressed in the window: from now on a focus sentence may cut off what is spoken.
-    void userActed() { resultHeard_ = false; }
+    // A key was pressed in the window: from now on a focus sentence may replace or cut off the
+    // result.
+    void userActed();
     bool isPending() const { return timer_.isActive(); }
     QString pending() const;
     // Speaks a pending announcement now.
@@ -54,6 +56,8 @@ private:
     QString pendingFocus_;
     // A result was spoken and no key has been pressed since.
     bool resultHeard_ = false;
+    // A key was pressed since the waiting result was announced.
+    bool keySinceResult_ = false;
 };
 
 } // namespace tobira
