@@ -334,7 +334,7 @@ void BackupWindow::runBackup() {
     try {
         result = makeBackup(request);
     } catch (...) {
-        progress.finish(CopyProgressDialog::End::Failed);
+        progress.finish(CopyProgressDialog::End::Failed, false);
         const ErrorReport report = errorReport(std::current_exception());
         program_.prompter.ask(this, QString::fromStdString(report.caption),
                               q(backup_words::BackupFailed) + QStringLiteral("\r\n") +
@@ -352,7 +352,7 @@ void BackupWindow::runBackup() {
     case BackupOutcome::Made:
         break;
     }
-    progress.finish(CopyProgressDialog::End::Done);
+    progress.finish(CopyProgressDialog::End::Done, false);
     fillBackupList();
     conventions_.message(q(backup_words::BackupDone), questionCaption);
     if (!result.pruneFailure.empty())

@@ -69,14 +69,18 @@ void CopyProgressDialog::start() {
     conventions_.announcer().flush();
 }
 
-void CopyProgressDialog::finish(End end) {
+void CopyProgressDialog::finish(End end, bool sayEnd) {
     running_ = false;
     if (!started_) return;
     const std::string_view words = end == End::Done        ? backup_words::DoneWords
                                    : end == End::Cancelled ? backup_words::CancelledWords
                                                            : backup_words::FailedWords;
-    conventions_.announce(title_ + q(words));
-    conventions_.announcer().flush();
+    if (sayEnd) {
+        conventions_.announce(title_ + q(words));
+        conventions_.announcer().flush();
+    } else {
+        conventions_.announcer().cancel();
+    }
     hide();
     // The keys go back to the window the copy was started from.
     if (QWidget* owner = parentWidget()) owner->window()->activateWindow();

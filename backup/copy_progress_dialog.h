@@ -25,8 +25,9 @@ class CopyProgressDialog : public QDialog {
     // starts; every call moves the bar and lets the window take keys; it answers false once
     // the user has cancelled.
     CopyProgress progress();
-    // Says how the copy ended and closes the window (nothing when it never showed).
-    void finish(End end);
+    // Says how the copy ended and closes the window (nothing when it never showed). sayEnd is
+    // false where the caller's own message says it: the user hears the end once.
+    void finish(End end, bool sayEnd = true);
     bool started() const { return started_; }
     bool cancelRequested() const { return cancelRequested_; }
     QPushButton* cancelButton() const { return cancel_; }

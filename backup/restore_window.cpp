@@ -221,7 +221,7 @@ void RestoreWindow::restore() {
     try {
         result = restoreBackup(request);
     } catch (...) {
-        progress.finish(CopyProgressDialog::End::Failed);
+        progress.finish(CopyProgressDialog::End::Failed, false);
         program_.prompter.ask(this, QString::fromUtf8(kErrorCaption),
                               failureText(backup_words::RestoreFailed, std::current_exception(),
                                           backup_words::CurrentDataKept),
@@ -233,7 +233,7 @@ void RestoreWindow::restore() {
         conventions_.message(q(backup_words::CurrentDataKept), caption);
         return;
     }
-    progress.finish(CopyProgressDialog::End::Done);
+    progress.finish(CopyProgressDialog::End::Done, false);
     if (!result.unfinished.empty())
         program_.prompter.ask(this, QString::fromUtf8(kErrorCaption), q(result.unfinished),
                               Buttons::Ok, BoxIcon::Error);
@@ -256,7 +256,7 @@ void runAutomaticBackup(Program& program, QWidget* parent) {
                             ? CopyProgressDialog::End::Cancelled
                             : CopyProgressDialog::End::Done);
     } catch (...) {
-        progress.finish(CopyProgressDialog::End::Failed);
+        progress.finish(CopyProgressDialog::End::Failed, false);
         program.prompter.ask(parent, QString::fromUtf8(kErrorCaption),
                              failureText(backup_words::AutomaticBackupFailed,
                                          std::current_exception(),

@@ -45,6 +45,19 @@ std::string HelpContentsGrid::openingText() const {
     return words(help_words::Opening) + words(help_words::MajorHeading) + majorName(0);
 }
 
+std::string HelpContentsGrid::openingText(int row, int column) const {
+    return words(help_words::Opening) + focusText(row, column);
+}
+
+std::pair<int, int> HelpContentsGrid::placeOf(std::string_view heading) const {
+    if (heading.empty()) return {0, 0};
+    for (const HelpGroup& group : groups_)
+        if (majorName(group.firstRow) == heading) return {group.firstRow, 0};
+    for (int row = 0; row < rows(); ++row)
+        if (title(row) == heading) return {row, 1};
+    return {0, 0};
+}
+
 std::string HelpContentsGrid::focusText(int row, int column) const {
     if (empty()) return words(help_words::NoContents);
     return column == 0 ? words(help_words::MajorHeading) + majorName(row)

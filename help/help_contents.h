@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tobira {
@@ -61,6 +62,11 @@ public:
 
     // "ヘルプ 大目次　" + the major name of row 0.
     std::string openingText() const;
+    // "ヘルプ " + the focus sentence of the place the viewer opens on.
+    std::string openingText(int row, int column) const;
+    // Where a heading stands: a chapter (major name) on its first row in column 0, a section
+    // (minor title) on its row in column 1. Row 0, column 0 for a heading the text lacks.
+    std::pair<int, int> placeOf(std::string_view heading) const;
     // The sentence when the focus enters the list: "大目次　" + major name, "小目次　" + title.
     std::string focusText(int row, int column) const;
     // Up and Down. Column 0 moves from one major section (its merged cell) to the next, so each

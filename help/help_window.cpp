@@ -1,5 +1,7 @@
 #include "help/help_window.h"
 
+#include "help/help_topics.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -98,7 +100,14 @@ HelpWindow::HelpWindow(Program& program, QWidget* parent)
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showSection(); });
     conventions_.onFocusChange([this](QWidget* now) { focusChanged(now); });
     conventions_.setKeyHandler([this](QKeyEvent* event, QWidget* focus) { return keyHook(event, focus); });
-    if (contents_.rows() > 0) grid_->setCurrentIndex(model_->index(0, 0));
+    // The chapter of the window F1 was pressed in; Up and Down go on to every other one.
+    if (contents_.rows() > 0) {
+        std::string_view topic;
+        if (const QWidget* from = parent != nullptr ? parent->window() : nullptr)
+            topic = helpTopicOf(from->metaObject()->className(), from->windowTitle().toStdString());
+        const auto [row, column] = contents_.placeOf(topic);
+        grid_->setCurrentIndex(model_->index(row, column));
+    }
     showSection();
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1000, 700);
@@ -141,7 +150,7 @@ void HelpWindow::showEvent(QShowEvent* event) {
     opened_ = true;
     openingFocus_ = true;
     grid_->setFocus();
-    conventions_.announce(q(contents_.openingText()));
+    conventions_.announce(q(contents_.openingText(currentRow(), currentColumn())));
 }
 
 void HelpWindow::showSection() {

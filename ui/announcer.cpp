@@ -35,8 +35,30 @@ bool Announcer::anyPending() {
 }
 
 void Announcer::announce(const QString& text) {
-    pending_ = text;
+    pendingResult_ = text;
+    pendingFocus_.clear();
+    keySinceResult_ = false;
     timer_.start();
+}
+
+void Announcer::announceFocus(const QString& text) {
+    // The user's next key has moved on from the result: its focus sentence replaces it.
+    if (keySinceResult_) pendingResult_.clear();
+    // Said once: a window's opening words often are its first focus sentence.
+    else if (pendingResult_.contains(text)) return;
+    pendingFocus_ = text;
+    timer_.start();
+}
+
+void Announcer::userActed() {
+    resultHeard_ = false;
+    keySinceResult_ = true;
+}
+
+QString Announcer::pending() const {
+    if (pendingResult_.isEmpty()) return pendingFocus_;
+    if (pendingFocus_.isEmpty()) return pendingResult_;
+    return pendingResult_ + QLatin1Char(' ') + pendingFocus_;
 }
 
 void Announcer::flush() {
@@ -46,7 +68,11 @@ void Announcer::flush() {
     }
 }
 
-void Announcer::cancel() { timer_.stop(); }
+void Announcer::cancel() {
+    timer_.stop();
+    pendingResult_.clear();
+    pendingFocus_.clear();
+}
 
 bool Announcer::coveredByModal() const {
     if (window_.isNull()) return false;
@@ -56,9 +82,15 @@ bool Announcer::coveredByModal() const {
 }
 
 void Announcer::tick() {
+    const QString text = pending();
+    const bool result = !pendingResult_.isEmpty();
+    pendingResult_.clear();
+    pendingFocus_.clear();
     if (coveredByModal()) return;
-    speech_.stop();
-    speech_.speak(pending_.toStdString());
+    // A focus sentence alone after a result goes behind it; anything else cuts off what is said.
+    if (result || !resultHeard_) speech_.stop();
+    speech_.speak(text.toStdString());
+    if (result) resultHeard_ = true;
 }
 
 } // namespace tobira

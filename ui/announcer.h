@@ -17,6 +17,11 @@ namespace tobira {
 // say, and an announcement made within 50 ms of another replaces it. An announcement never
 // speaks over a modal window or message box opened after it was queued: it belongs to a window
 // the user has just left, and would cut off the box's own text.
+//
+// A command's result is heard first and whole. The focus sentence that comes with it (the focus
+// returning to the button after a dialog closed) follows it in the same announcement while it
+// waits, and after it has been spoken is queued behind it instead of stopping it, until the user
+// presses the next key.
 class Announcer : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +31,16 @@ public:
     ~Announcer() override;
     // True while any window's announcement waits for its tick.
     static bool anyPending();
+    // A result, a read-out, the words of a key: replaces whatever waits.
     void announce(const QString& text);
+    // Where the focus is: replaces a waiting focus sentence, never a result that waits or was
+    // just spoken, unless the user has pressed a key since; dropped when the result says it.
+    void announceFocus(const QString& text);
+    // A key was pressed in the window: from now on a focus sentence may replace or cut off the
+    // result.
+    void userActed();
     bool isPending() const { return timer_.isActive(); }
-    QString pending() const { return pending_; }
+    QString pending() const;
     // Speaks a pending announcement now.
     void flush();
     // Drops a pending announcement.
@@ -40,7 +52,12 @@ private:
     Speech& speech_;
     QPointer<QWidget> window_;
     QTimer timer_;
-    QString pending_;
+    QString pendingResult_;
+    QString pendingFocus_;
+    // A result was spoken and no key has been pressed since.
+    bool resultHeard_ = false;
+    // A key was pressed since the waiting result was announced.
+    bool keySinceResult_ = false;
 };
 
 } // namespace tobira

@@ -1,6 +1,9 @@
 #include "ui/prompter.h"
 
+#include "ui/window_conventions.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
 namespace tobira {
@@ -52,6 +55,15 @@ Answer MessageBoxPrompter::answer(QWidget* parent, const QString& caption, const
         {QMessageBox::Cancel, "キャンセル"}};
     for (const auto& [button, label] : labels)
         if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(label));
+    // Only moves between the box's own buttons: the first focus comes with the box's text.
+    QObject::connect(qApp, &QApplication::focusChanged, &box, [this, &box](QWidget* old, QWidget* now) {
+        auto* button = qobject_cast<QAbstractButton*>(now);
+        if (button == nullptr || old == nullptr || button->window() != &box || old->window() != &box ||
+            speech().screenReaderActive())
+            return;
+        speech().stop();
+        speech().speak((button->text().remove(QLatin1Char('&')) + kConfirmWord).toStdString());
+    });
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::Ok: return Answer::Ok;

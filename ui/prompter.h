@@ -35,12 +35,14 @@ public:
 protected:
     virtual Answer answer(QWidget* parent, const QString& caption, const QString& text,
                           Buttons buttons, BoxIcon icon) = 0;
+    Speech& speech() { return speech_; }
 
 private:
     Speech& speech_;
 };
 
-// The real boxes.
+// The real boxes. Without a screen reader each button is said as Tab or an arrow reaches it, so
+// that the user knows what Enter answers.
 class MessageBoxPrompter : public Prompter {
 public:
     using Prompter::Prompter;

@@ -117,7 +117,8 @@ bool ModelGridText::isCheckColumn(int column) const {
 }
 
 WindowConventions::WindowConventions(QWidget* window, Program& program)
-    : QObject(window), window_(window), program_(program), announcer_(program.speech, window, this) {
+    : QObject(window), window_(window), program_(program), announcer_(program.speech, window, this),
+      menus_(window, program.speech, announcer_) {
     qApp->installEventFilter(this);
     FocusReturn::install();
     // Connected before any handler of the window, so that it runs first.
@@ -151,7 +152,7 @@ void WindowConventions::onFocusChange(std::function<void(QWidget* now)> handler)
 void WindowConventions::sayNow(const QString& text) { program_.speech.say(text.toStdString()); }
 
 void WindowConventions::announceControl(const QString& text) {
-    if (!program_.speech.screenReaderActive()) announce(text);
+    if (!program_.speech.screenReaderActive()) announcer_.announceFocus(text);
 }
 
 bool WindowConventions::guard(const std::function<void()>& command) {
@@ -215,12 +216,30 @@ bool WindowConventions::belongsHere(QObject* watched) const {
 bool WindowConventions::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (belongsHere(watched))
-            return handleKeyPress(static_cast<QKeyEvent*>(event), qobject_cast<QWidget*>(watched));
+        if (belongsHere(watched)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* focus = qobject_cast<QWidget*>(watched);
+            announcer_.userActed();
+            const bool consumed = handleKeyPress(key, focus);
+            // Only a key the control itself took is read when it comes up: the window said
+            // what a key it consumed did.
+            if (consumed) pressedHere_.remove(key->key());
+            else pressedHere_.insert(key->key(), focus);
+            return consumed;
+        }
         break;
     case QEvent::KeyRelease:
-        if (belongsHere(watched))
-            handleKeyRelease(static_cast<QKeyEvent*>(event), qobject_cast<QWidget*>(watched));
+        if (belongsHere(watched)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* focus = qobject_cast<QWidget*>(watched);
+            // The release of a key pressed elsewhere (the Tab that brought the focus here, the
+            // F2 that opened this window, the Enter that closed a box) reads nothing: it would
+            // cut off the sentence its own press brought.
+            const auto pressed = pressedHere_.constFind(key->key());
+            const bool ownPress = pressed != pressedHere_.cend() && pressed.value() == focus;
+            if (!key->isAutoRepeat()) pressedHere_.remove(key->key());
+            if (ownPress) handleKeyRelease(key, focus);
+        }
         break;
     case QEvent::InputMethod:
         if (belongsHere(watched))

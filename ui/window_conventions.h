@@ -1,16 +1,19 @@
-// The pattern every window follows (see docs/WINDOWS.md): a deferred announcement, a key hook
-// that sees each key before the control does, Enter on a focused button, a guard around every
-// command, caret reading in fields and lists, input-method tracking, spoken message boxes, help
-// on F1, and the look of the zoom step and colour scheme.
+// The pattern every window follows (see docs/WINDOWS.md): a deferred announcement, menus read
+// aloud, a key hook that sees each key before the control does, Enter on a focused button, a
+// guard around every command, caret reading in fields and lists, input-method tracking, spoken
+// message boxes, help on F1, and the look of the zoom step and colour scheme.
 #pragma once
 
 #include "ui/announcer.h"
 #include "ui/grid_reading.h"
+#include "ui/menu_reading.h"
 #include "ui/program.h"
 #include "ui/prompter.h"
 #include "ui/window_look.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -120,6 +123,7 @@ private:
     QWidget* window_;
     Program& program_;
     Announcer announcer_;
+    MenuReading menus_;
     KeyHandler handler_;
     std::function<void()> recovery_;
     bool escapeCloses_ = true;
@@ -130,6 +134,8 @@ private:
     bool spokeWhileAway_ = false;
     // The focus change that brings the focus back after such words is not spoken.
     bool quietReturn_ = false;
+    // Keys pressed in this window and left to the control, with the control they went to.
+    QHash<int, QPointer<QWidget>> pressedHere_;
 };
 
 } // namespace tobira

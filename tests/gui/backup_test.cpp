@@ -156,9 +156,10 @@ class BackupTest : public QObject {
             QCOMPARE(gui.prompter.shown()[0].caption, QStringLiteral("バックアップ確認"));
             QCOMPARE(gui.prompter.shown()[1].text, QStringLiteral("バックアップが完了しました"));
             QCOMPARE(gui.prompter.shown()[1].caption, QStringLiteral("バックアップ確認"));
-            // The copy is spoken at its start and its end.
+            // The copy is spoken at its start; its end once, by the box.
             QVERIFY(saidAny(gui.speech, "バックアップを開始します。エスケープキーで中止できます"));
-            QVERIFY(saidAny(gui.speech, "バックアップが終わりました"));
+            QVERIFY(saidAny(gui.speech, "バックアップが完了しました"));
+            QVERIFY(!saidAny(gui.speech, "バックアップが終わりました"));
         }
         const fs::path location = gui.home / "BackUpPh";
         QCOMPARE(folderNames(location),
@@ -435,7 +436,9 @@ class BackupTest : public QObject {
             text.startsWith(QStringLiteral("復元できませんでした。\r\nファイルを書き込めません")),
             qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("現在のデータはそのままです。")), qPrintable(text));
-        QVERIFY(saidAny(gui.speech, "復元ができませんでした"));
+        // Said once, by the box.
+        QVERIFY(saidAny(gui.speech, text.toStdString()));
+        QVERIFY(!saidAny(gui.speech, "復元ができませんでした"));
         QCOMPARE(contents(gui.program.paths.dataRoot()), before);
         QCOMPARE(folderNames(gui.home.path()), QStringList({"AutoBackUp", "sinkokudat"}));
         QVERIFY(window.isVisible());

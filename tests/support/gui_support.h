@@ -148,6 +148,8 @@ std::shared_ptr<bool> whenModal(std::function<void(T*)> action, int timeoutMs = 
 
 // The widget that receives keys now.
 inline QWidget* keyTarget() {
+    // An open menu takes the keyboard, as on the desktop.
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
     if (QWidget* focus = QApplication::focusWidget()) return focus;
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return QApplication::activeWindow();
