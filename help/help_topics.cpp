@@ -42,6 +42,14 @@ constexpr HelpTopic kTopics[] = {
     {"PrintPreviewWindow", "", "印刷とPDF"},
     {"PdfFileDialog", "", "PDFファイルに保存"},
     {"FileChooserDialog", "", "フォルダとファイルを選ぶ画面"},
+    {"StatementImportWindow", "", "明細を取り込む"},
+    {"ColumnChoiceDialog", "", "明細を取り込む"},
+    {"NetworkWaitDialog", "", "接続と待ち時間"},
+    {"ContactMailWindow", "", "開発元に問い合わせ"},
+    {"MailPasswordDialog", "", "メールの設定"},
+    {"LauncherWindow", "", "インストール"},
+    {"LicenceWindow", "", "インストールの画面"},
+    {"InstallWizard", "", "インストールの画面"},
 };
 
 } // namespace

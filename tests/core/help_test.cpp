@@ -1,9 +1,12 @@
 #include "foundation/text.h"
 #include "help/help_contents.h"
 #include "help/help_text.h"
+#include "help/help_topics.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tobira {
 namespace {
@@ -107,6 +110,34 @@ TEST(HelpText, ReadsTheFileAndReportsAMissingOne) {
     const HelpContents contents = readHelpFile(home / "sinkokuhelp_w.txt");
     EXPECT_EQ(minorTitles(contents), (Names{"二"}));
     EXPECT_THROW(readHelpFile(home / "none.txt"), std::runtime_error);
+}
+
+// F1 in each window opens the shipped manual where it describes that window: a heading renamed
+// in the manual, or a window given a heading that is not there, would open it at the top.
+TEST(HelpTopics, EveryWindowsHeadingStandsInTheShippedManual) {
+    const HelpContents manual = readHelpFile(TOBIRA_SOURCE_DIR "/data/sinkokuhelp_w.txt");
+    const Names chapters = majorNames(manual);
+    const Names sections = minorTitles(manual);
+    const std::pair<const char*, const char*> windows[] = {
+        {"MainMenuWindow", ""},          {"CashBookWindow", ""},
+        {"EntryFormWindow", ""},         {"OneFieldInputDialog", "日にち指定ジャンプ"},
+        {"OneFieldInputDialog", "科目設定"}, {"AccountItemsWindow", ""},
+        {"OpeningBalancesWindow", ""},   {"SettlementWindow", ""},
+        {"BackupWindow", ""},            {"RestoreWindow", ""},
+        {"PrintPreviewWindow", ""},      {"FileChooserDialog", ""},
+        {"StatementImportWindow", ""},   {"ContactMailWindow", ""},
+        {"NetworkWaitDialog", ""},       {"InstallWizard", ""},
+        {"tobira::CashBookWindow", ""},
+    };
+    for (const auto& [windowClass, caption] : windows) {
+        SCOPED_TRACE(windowClass);
+        const std::string heading(helpTopicOf(windowClass, caption));
+        ASSERT_FALSE(heading.empty());
+        EXPECT_TRUE(std::count(chapters.begin(), chapters.end(), heading) +
+                        std::count(sections.begin(), sections.end(), heading) > 0)
+            << heading;
+    }
+    EXPECT_EQ(helpTopicOf("SomeNewWindow", ""), "");
 }
 
 // Majors A (two minors), B (none: no row), C (one minor).

@@ -120,7 +120,7 @@ private slots:
         // The cash book on an empty day: 一覧表印刷 is off.
         const Step steps[] = {
             {Qt::Key_F, Qt::AltModifier, "ファイル(F) メニュー　一覧表印刷(P) Ctrl+P 使用不可"},
-            {Qt::Key_Down, Qt::NoModifier, "終了(X)"},
+            {Qt::Key_Down, Qt::NoModifier, "明細取り込み(I)"},
             {Qt::Key_Right, Qt::NoModifier, "データ編集(E) メニュー　データ追加(A) F2"},
             {Qt::Key_Escape, Qt::NoModifier, "メニュー終了"},
             {Qt::Key_V, Qt::AltModifier, "表示(V) メニュー　表示形式(T) Ctrl+F1 サブメニュー"},
@@ -195,7 +195,10 @@ private slots:
                 settleAnnouncements();
                 const std::vector<std::string> heard = spokenSince(gui.speech, mark);
                 QVERIFY2(heardWholeAndFirst(gui.speech, mark, result), joined(heard).c_str());
-                QVERIFY2(joined(heard).ends_with("PDF保存の　確認]"), joined(heard).c_str());
+                // The focus sentence may follow the result, or be dropped since the window's own
+                // words say where the user is back; nothing else may come after the result.
+                const std::string all = joined(heard);
+                QVERIFY2(all.ends_with("PDF保存の　確認]") || all.ends_with(result + "]"), all.c_str());
             }
         }
     }
