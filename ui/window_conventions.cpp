@@ -332,6 +332,17 @@ bool WindowConventions::handleKeyPress(QKeyEvent* event, QWidget* focus) {
 }
 
 void WindowConventions::handleKeyRelease(QKeyEvent* event, QWidget* focus) {
+    // A user lets go of Ctrl or Alt after the command it held was already said (「全て選択」):
+    // reading the caret then would pause those words. Shift stays: it ends a selection.
+    switch (event->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return;
+    default:
+        break;
+    }
     Speech& speech = program_.speech;
     const CaretKey key = caretKey(event->key());
     if (auto* edit = qobject_cast<QLineEdit*>(focus)) {

@@ -15,6 +15,8 @@
 #include "support/gui_support.h"
 #include "support/print_fixture.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
@@ -252,6 +254,9 @@ private slots:
     void ctrlASelectsAllInTheOneFieldInput() {
         GuiProgram gui(20080305);
         selfVoicing(gui);
+        // With the caret-reading channel on, as with speech-dispatcher: its reading on a key
+        // release is what could pause the words.
+        gui.speech.setChannelUsable(true);
         OpenBook book(gui);
         std::vector<std::string> heard;
         whenModal<OneFieldInputDialog>([&](OneFieldInputDialog* input) {
@@ -263,9 +268,18 @@ private slots:
             keyDown(Qt::Key_Control);
             keyDown(Qt::Key_A, Qt::ControlModifier);
             keyUp(Qt::Key_A, Qt::ControlModifier);
-            keyUp(Qt::Key_Control);
+            // A person lets go of Ctrl after the words have begun: nothing may pause them.
+            settleAnnouncements();
+            keyUp(Qt::Key_Control, Qt::ControlModifier);
             settleAnnouncements();
             heard = spokenSince(gui.speech, mark);
+            const auto& events = gui.speech.events();
+            const auto said = std::find_if(events.begin() + static_cast<std::ptrdiff_t>(mark), events.end(),
+                                           [](const SpeechEvent& e) { return e.text == "全て選択"; });
+            const bool cut = std::any_of(said, events.end(), [](const SpeechEvent& e) {
+                return e.kind == SpeechEvent::Pause || e.kind == SpeechEvent::Stop;
+            });
+            QVERIFY2(!cut, "the release of Ctrl paused or stopped 「全て選択」");
             QCOMPARE(input->field()->selectedText(), QStringLiteral("315"));
             press(Qt::Key_Escape);
             press(Qt::Key_Escape);
