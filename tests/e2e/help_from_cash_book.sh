@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Help from the cash book in the real program under Xvfb: after a first start (the question
-# answered with the Y key), the cash book opens from the main menu, F1 opens the help viewer with
-# its first announcement, Enter reads a section, Esc goes back to the contents and Esc again
+# answered with the Y key), the cash book opens from the main menu, F1 opens the help viewer on
+# the cash book's chapter, Enter reads a section, Esc goes back to the contents and Esc again
 # returns to the ledger, which reads its row; the speech log must tell the whole way.
 # Usage: help_from_cash_book.sh path/to/cashbook
 set -euo pipefail
@@ -46,24 +46,24 @@ at=$(mark)
 press_in メイン画面 Return
 await $'speak\t2009年 3月14日 土曜 0件  繰越金額 0 現金' "$at" whole
 
-# F1: the viewer, on its first major section.
+# F1: the viewer, on the chapter of the window it was pressed in.
 sleep 0.3
 at=$(mark)
 press F1
-await $'speak\tヘルプ 大目次　はじめに' "$at" whole
+await $'speak\tヘルプ 大目次　現金出納帳' "$at" whole
 
 # Right to the first minor section, Enter reads it whole, Esc goes back to the contents.
 sleep 0.3
 at=$(mark)
 press Right
-await $'speak\t小目次 ヘルプの使いかた' "$at" whole
+await $'speak\t小目次 画面の見かた' "$at" whole
 at=$(mark)
 press Return
-await $'speak\tF1 キーを押すと、どの画面からでもこのヘルプが開きます。\\n' "$at"
+await $'speak\t表のいちばん上の行は「繰越金額」です。' "$at"
 sleep 0.3
 at=$(mark)
 press Escape
-await $'speak\t小目次　ヘルプの使いかた' "$at" whole
+await $'speak\t小目次　画面の見かた' "$at" whole
 
 # Esc closes the viewer: the ledger reads its row from the first column.
 sleep 0.3
