@@ -4,6 +4,7 @@
 #include "foundation/clock.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
+#include "foundation/text.h"
 #include "store/sqlite.h"
 
 #include <array>
@@ -48,7 +49,7 @@ SqlParam optional(const std::optional<std::string>& value) {
 
 // A fresh file beside the final one.
 fs::path temporaryFile(const fs::path& folder, const char* file) {
-    std::string pattern = (folder / ("." + std::string(file) + ".new-XXXXXX")).string();
+    std::string pattern = (folder / concat({".", file, ".new-XXXXXX"})).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         throw FileError("ファイルを作成できません: " + pattern + " (" + std::strerror(errno) + ")");
@@ -118,6 +119,11 @@ bool open(int date) {
 
 } // namespace
 
+// GCC 12 at -O2 warns that a SqlParam's string may be used uninitialized when the parameter
+// lists below are copied: a known false warning on copies of std::variant; every SqlParam is
+// constructed with its value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 void writeChartDatabase(const fs::path& folder, const std::string& password,
                         const ChartContents& contents, bool timelineIndex) {
     makeFolders(folder);
@@ -170,6 +176,7 @@ void writeChartDatabase(const fs::path& folder, const std::string& password,
     fs::remove(patients, ec);
     fs::remove(treatments, ec);
 }
+#pragma GCC diagnostic pop
 
 ChartContents sampleChart(const SampleChartOptions& options) {
     std::mt19937 random(options.seed);

@@ -101,7 +101,11 @@ std::u32string mapped(std::string_view utf8) {
             continue;
         }
         if (c >= U'①' && c <= U'⑳') {
-            result += U"(" + toUtf32(std::to_string(c - U'①' + 1)) + U")";
+            // Appended piece by piece: GCC 12 misreads a literal before a temporary string as
+            // an overlapping copy (-Wrestrict, GCC bug 105329).
+            result += U"(";
+            result += toUtf32(std::to_string(c - U'①' + 1));
+            result += U")";
             continue;
         }
         static constexpr std::u32string_view kRoman[] = {U"I",  U"II",  U"III",  U"IV", U"V",

@@ -75,7 +75,7 @@ void notCopied(InstallReport& report, const fs::path& file) {
 void copyFile(const fs::path& source, const fs::path& destination, const fs::path& root,
               InstallReport& report) {
     if (!staysInside(root, destination)) return notCopied(report, destination);
-    const fs::path part = destination.parent_path() / ("." + destination.filename().string() + ".part");
+    const fs::path part = destination.parent_path() / concat({".", destination.filename().string(), ".part"});
     std::error_code ec;
     fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::last_write_time(part, fs::last_write_time(source, ec), ec);

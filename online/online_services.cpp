@@ -32,7 +32,7 @@ SiteInfo readSiteInfo(std::string_view setIniText, std::string_view productTitle
         decoded = fromCp932(setIniText);
         setIniText = decoded;
     }
-    const std::string section = "[" + std::string(productTitle) + "]";
+    const std::string section = concat({"[", productTitle, "]"});
     SiteInfo info;
     info.version = numberOr0(readSectionText(setIniText, section, "Ver", "0"));
     info.helpDate = numberOr0(readSectionText(setIniText, section, "HELP", "0"));
