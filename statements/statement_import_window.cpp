@@ -112,7 +112,7 @@ void StatementImportWindow::showEvent(QShowEvent* event) {
         for (const MalformedLine& line : plan_.malformed)
             text += std::to_string(line.lineNumber) + "行目 ";
     }
-    if (!plan_.lines.empty()) text += " " + gridYmiage(*gridText_, "", 1, 0);
+    if (!plan_.lines.empty()) text += concat({" ", gridYmiage(*gridText_, "", 1, 0)});
     conventions_.announce(q(text));
 }
 
